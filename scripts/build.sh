@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Configures and builds into ${BUILD_DIR:-build}. Extra arguments go to cmake's
+# configure step. Builds on this machine are serialised through a lock file, so
+# two checkouts never compile at the same time.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=${BUILD_DIR:-$root/build}
+lock=${CORVANTIS_BUILD_LOCK:-/tmp/corvantis-build.lock}
+
+exec 9>"$lock"
+flock 9
+cmake -S "$root" -B "$build_dir" -G Ninja "$@" >/dev/null
+cmake --build "$build_dir" -j "$(nproc)"
