@@ -53,6 +53,14 @@ class Transport {
 
   // The node or name this transport talks to, for messages ("/dev/sg1", "virtual:dvdr").
   virtual std::string Describe() const = 0;
+
+  // What the user can do about a refused command, in plain words ("load the sg
+  // module ..."), for this kind of transport; empty when the caller's general
+  // wording fits. Only called for outcomes whose refusal is not None.
+  virtual std::string RefusalAdvice(const CommandBlock& /*cdb*/,
+                                    const CommandOutcome& /*outcome*/) const {
+    return {};
+  }
 };
 
 }  // namespace corvantis

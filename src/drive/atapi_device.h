@@ -1,0 +1,228 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "drive/clock.h"
+#include "drive/hi_timer.h"
+#include "drive/os_info.h"
+#include "drive/transport.h"
+
+namespace corvantis {
+
+// Sense key, additional sense code and qualifier of one command.
+struct SenseCode {
+  std::uint8_t SenseKey = 0;
+  std::uint8_t Asc = 0;
+  std::uint8_t Ascq = 0;
+};
+
+// A minute:second:frame address of a CD.
+struct Msf {
+  std::uint8_t Minute = 0;
+  std::uint8_t Second = 0;
+  std::uint8_t Frame = 0;
+};
+
+// One drive-access object: the transfer buffers, the command transport to the
+// selected drive, the command builders and the reply readers.
+//
+// The class is implemented in several files, one per concern:
+//   atapi_device.cpp        transport, buffers, sense, waits
+//   standard_commands.cpp   standard command builders, reply readers, addresses
+// Further concerns (drive table, vendor commands, media status) add their own
+// section below and their own file.
+//
+// No operation throws: a command returns false and leaves its sense in
+// LastSense(), and a refusal by the system also leaves a reason in plain words.
+class AtapiDevice {
+ public:
+  // Size of each transfer buffer at construction.
+  static constexpr std::uint32_t kDefaultBufferSize = 0x20000;
+  // No transfer buffer grows beyond this (a READ(10) of 65535 blocks fits).
+  static constexpr std::uint32_t kMaxBufferSize = 0x8000000;
+  // Seconds a command may take unless told otherwise.
+  static constexpr float kDefaultCommandTimeout = 60.0F;
+  // Length of the private transfer that carries commands without data when
+  // the no-data workaround is in force.
+  static constexpr std::uint32_t kNoDataScratchSize = 16;
+
+  // `clock` times every wait of this object; `os` answers the system questions
+  // (tests force its 32-on-64 flag).
+  explicit AtapiDevice(Clock& clock = SystemClock(), const OSInfo& os = OSInfo());
+  ~AtapiDevice();
+  AtapiDevice(const AtapiDevice&) = delete;
+  AtapiDevice& operator=(const AtapiDevice&) = delete;
+
+  // ---------------------------------------------------------------------------
+  // Transport (atapi_device.cpp)
+
+  // Hands the object an open transport to the drive it is to talk to; a
+  // transport attached before is closed. Drive selection goes through here.
+  void AttachTransport(std::unique_ptr<Transport> transport);
+  // Takes the transport away (closing is up to the caller); commands then fail
+  // with SystemRefusal::NotOpen.
+  std::unique_ptr<Transport> DetachTransport();
+  bool HasTransport() const { return transport_ != nullptr; }
+  // The attached transport's node or name; empty when none.
+  std::string TransportName() const;
+
+  // Sends one command block. Data in lands in InBuffer(), data out is taken
+  // from OutBuffer(). True only when the command reached the drive and the
+  // drive reported success. Every command rewrites LastSense().
+  bool ExecuteCommand(const CommandBlock& cdb, DataDirection direction, std::uint32_t length);
+
+  // What the last command did: status, full sense, bytes moved, refusal.
+  const CommandOutcome& LastOutcome() const { return lastOutcome_; }
+  // Bytes the last command really moved (never more than it asked for).
+  std::uint32_t LastTransferred() const { return lastOutcome_.transferred; }
+  // Why the system refused or failed the last command, in plain words ("the
+  // system refused command DFh: ..."); empty when it reached the drive.
+  const std::string& LastRefusalReason() const { return lastRefusalReason_; }
+
+  void SetCommandTimeout(float seconds);
+  float CommandTimeout() const { return commandTimeout_; }
+  // The time-out in whole seconds as a command carries it.
+  std::uint32_t CommandTimeoutSeconds() const;
+
+  // Transfer buffers. A buffer grows to exactly the size asked for and loses
+  // its contents; a failed growth leaves it absent (capacity 0).
+  std::uint8_t* InBuffer() { return inBuffer_.get(); }
+  const std::uint8_t* InBuffer() const { return inBuffer_.get(); }
+  std::uint8_t* OutBuffer() { return outBuffer_.get(); }
+  const std::uint8_t* OutBuffer() const { return outBuffer_.get(); }
+  std::uint32_t InBufferCapacity() const { return inCapacity_; }
+  std::uint32_t OutBufferCapacity() const { return outCapacity_; }
+  bool EnsureInBuffer(std::uint32_t size);
+  bool EnsureOutBuffer(std::uint32_t size);
+
+  // Sense of the last command and its matchers.
+  const SenseCode& LastSense() const { return lastSense_; }
+  bool SenseMatches(std::uint8_t key, std::uint8_t asc, std::uint8_t ascq) const;
+  bool SenseKeyAscMatch(std::uint8_t key, std::uint8_t asc) const;
+  bool SenseKeyIs(std::uint8_t key) const;
+  // "KKAAQQ" in upper-case hexadecimal, for example "023A00".
+  std::string SenseText() const;
+  // Sense bytes 16-17 (progress of a long operation, 0 to 65535 for 0 to 100 %).
+  std::uint16_t ProgressIndicator() const;
+
+  // Sends TEST UNIT READY until the drive is ready, waiting `intervalMs`
+  // between tries while it reports "becoming ready" (2/04) or a unit attention.
+  // A time-out of 0 or less waits as long as that lasts. True when the last
+  // TEST UNIT READY succeeded.
+  bool WaitUntilReady(int timeoutSeconds, int intervalMs);
+
+  // Decides, by toggling the medium-removal lock and reading it back, whether
+  // commands without data must travel as a small data-in transfer (only under
+  // a 32-bit process on 64-bit Windows). Sets and returns NoDataWorkaround().
+  bool ProbeNoDataCommands();
+
+  bool IsNt() const { return os_.IsNt(); }
+  bool IsWow64() const { return isWow64_; }
+  bool NoDataWorkaround() const { return noDataWorkaround_; }
+  void SetNoDataWorkaround(bool on) { noDataWorkaround_ = on; }
+  const OSInfo& Os() const { return os_; }
+  Clock& GetClock() const { return *clock_; }
+
+  // Address of the selected drive (port, target, LUN, path), -1 when none.
+  std::int16_t Port() const { return port_; }
+  std::int16_t Target() const { return target_; }
+  std::int16_t Lun() const { return lun_; }
+  std::int16_t Path() const { return path_; }
+
+  // ---------------------------------------------------------------------------
+  // Standard commands (standard_commands.cpp). Each returns ExecuteCommand's
+  // result; numeric arguments are cut to the width of their field.
+
+  bool TestUnitReady();
+  bool RequestSense(std::uint32_t allocationLength, std::uint8_t control = 0);
+  bool Inquiry(bool cmdDt, bool evpd, std::uint8_t pageCode, std::uint32_t allocationLength,
+               std::uint8_t control = 0);
+  bool StartStopUnit(bool immediate, std::uint8_t powerCondition, bool loadEject, bool start);
+  bool PreventAllowMediumRemoval(bool prevent, bool persistent, std::uint8_t control = 0);
+  bool ReadFormatCapacities(std::uint32_t allocationLength, std::uint8_t control = 0);
+  bool ReadCapacity();
+  // Reads `blockCount` 2048-byte blocks; grows InBuffer() first when needed.
+  bool Read10(bool fua, std::uint32_t lba, std::uint32_t blockCount, std::uint8_t control = 0);
+  bool SynchronizeCache(bool immediate, std::uint32_t lba, std::uint32_t blockCount,
+                        std::uint8_t control = 0);
+  bool ReadTocPmaAtip(bool msf, std::uint8_t format, std::uint8_t trackOrSession,
+                      std::uint32_t allocationLength, std::uint8_t control = 0);
+  bool GetConfiguration(std::uint8_t requestType, std::uint32_t startingFeature,
+                        std::uint32_t allocationLength, std::uint8_t control = 0);
+  bool GetEventStatusNotification(bool polled, std::uint8_t classRequest,
+                                  std::uint32_t allocationLength, std::uint8_t control = 0);
+  bool ReadDiscInformation(std::uint32_t allocationLength, std::uint8_t control = 0);
+  bool ReadTrackInformation(std::uint8_t addressType, std::uint32_t address,
+                            std::uint32_t allocationLength, std::uint8_t control = 0);
+  // Sends `parameterListLength` bytes of OutBuffer(); -1 takes the length from
+  // the mode data length in OutBuffer() bytes 0-1, plus 2.
+  bool ModeSelect10(bool savePages, std::int32_t parameterListLength, std::uint8_t control = 0);
+  bool ModeSense10(bool disableBlockDescriptors, std::uint8_t pageControl, std::uint8_t pageCode,
+                   std::uint32_t allocationLength, std::uint8_t control = 0);
+  bool CloseTrackSession(bool immediate, std::uint8_t closeFunction, std::uint32_t trackOrSession,
+                         std::uint8_t control = 0);
+  bool CloseTrackSessionBits(bool immediate, bool closeTrack, bool closeSession,
+                             std::uint32_t trackNumber, std::uint8_t control = 0);
+  // Writes `blockCount` blocks of `blockSize` bytes from OutBuffer(). When the
+  // buffer is smaller it grows first and loses its contents, so callers of a
+  // large write call EnsureOutBuffer() before they fill it.
+  bool Write12(bool fua, std::uint32_t lba, std::uint32_t blockCount, bool streaming,
+               bool reservedBit, std::uint8_t control, std::uint32_t blockSize);
+  bool ReadDiscStructure(std::uint8_t mediaType, std::uint32_t address, std::uint8_t layer,
+                         std::uint8_t format, std::uint32_t allocationLength, std::uint8_t agid,
+                         std::uint8_t control = 0);
+
+  // True when the drive reports a descriptor for `feature` (GET CONFIGURATION).
+  bool HasFeature(std::uint16_t feature);
+  // Opens the tray (START STOP UNIT with load/eject).
+  bool Eject(bool immediate);
+
+  // Fields of the reply in InBuffer(), multi-byte ones big-endian; 0 when the
+  // field does not lie wholly inside the buffer.
+  std::uint8_t GetByte(std::size_t offset) const;
+  std::uint32_t GetBe32(std::size_t offset) const;
+  std::uint32_t GetBe24(std::size_t offset) const;
+  std::uint16_t GetBe16(std::size_t offset) const;
+
+  static std::int32_t MsfToLba(std::uint8_t minute, std::uint8_t second, std::uint8_t frame);
+  static Msf LbaToMsf(std::int32_t lba);
+
+ private:
+  bool EnsureBuffer(std::unique_ptr<std::uint8_t[]>& buffer, std::uint32_t& capacity,
+                    std::uint32_t size);
+  // Ends a command that never reached a transport (bad request, no drive).
+  bool FailWithoutSending(const CommandBlock& cdb, SystemRefusal refusal, std::string detail);
+  void RecordOutcome(const CommandBlock& cdb, const CommandOutcome& outcome);
+
+  // Transport state.
+  Clock* clock_;
+  OSInfo os_;
+  bool isWow64_;
+  bool noDataWorkaround_;
+  float commandTimeout_ = kDefaultCommandTimeout;
+  std::unique_ptr<Transport> transport_;
+
+  // Address of the selected drive, -1 when none (filled by drive selection).
+  std::int16_t port_ = -1;
+  std::int16_t target_ = -1;
+  std::int16_t lun_ = -1;
+  std::int16_t path_ = -1;
+
+  std::unique_ptr<std::uint8_t[]> inBuffer_;
+  std::unique_ptr<std::uint8_t[]> outBuffer_;
+  std::uint32_t inCapacity_ = 0;
+  std::uint32_t outCapacity_ = 0;
+  std::uint8_t noDataScratch_[kNoDataScratchSize] = {};
+
+  CommandOutcome lastOutcome_;
+  SenseCode lastSense_;
+  std::string lastRefusalReason_;
+
+  HiTimer waitTimer_;
+  HiTimer pollTimer_;
+};
+
+}  // namespace corvantis

@@ -1,0 +1,142 @@
+#include "drive/hi_timer.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <sstream>
+
+#include "build_version.h"
+#include "drive/event_hook.h"
+#include "drive/os_info.h"
+
+namespace corvantis {
+namespace {
+
+constexpr std::int64_t kSecond = 1'000'000'000;
+
+TEST(HiTimerTest, IntervalsAccumulateUntilReset) {
+  ManualClock clock;
+  HiTimer timer(clock);
+  EXPECT_EQ(timer.Overhead(), 0);
+  EXPECT_EQ(timer.ElapsedSeconds(), 0.0L);  // not running
+
+  timer.Start(false);
+  EXPECT_EQ(timer.ElapsedSeconds(), 0.0L);
+  clock.Advance(std::chrono::milliseconds(1500));
+  EXPECT_EQ(timer.ElapsedSeconds(), 1.5L);
+  timer.Stop();
+  timer.Stop();  // a second stop adds nothing
+  EXPECT_EQ(timer.AccumulatedSeconds(), 1.5L);
+
+  timer.Start(false);
+  clock.Advance(std::chrono::seconds(1));
+  timer.Start(false);  // restarts the interval: the second so far is dropped
+  clock.Advance(std::chrono::seconds(2));
+  timer.Stop();
+  EXPECT_EQ(timer.AccumulatedSeconds(), 3.5L);
+
+  timer.Start(true);
+  EXPECT_EQ(timer.AccumulatedSeconds(), 0.0L);
+  clock.Advance(std::chrono::seconds(1));
+  timer.Reset();
+  EXPECT_FALSE(timer.Running());
+  EXPECT_EQ(timer.AccumulatedSeconds(), 0.0L);
+}
+
+TEST(HiTimerTest, SystemClockReadingsAreNeverNegative) {
+  HiTimer timer;
+  EXPECT_GE(timer.Overhead(), 0);
+  for (int i = 0; i < 1000; ++i) {
+    timer.Start(true);
+    ASSERT_GE(timer.ElapsedSeconds(), 0.0L);
+  }
+}
+
+TEST(HiTimerTest, WaitsLastExactlyAndDispatchEventsInShortSlices) {
+  ManualClock clock;
+  HiTimer timer(clock);
+  std::vector<std::int64_t> dispatchTimes;
+  SetEventHook([&] { dispatchTimes.push_back(clock.NowNanoseconds()); });
+  const std::int64_t start = clock.NowNanoseconds();
+  timer.WaitSeconds(10.0);
+  EXPECT_EQ(clock.NowNanoseconds() - start, 10 * kSecond);
+  timer.WaitMilliseconds(300.0);
+  timer.WaitMilliseconds(0.25);
+  timer.WaitMilliseconds(-5.0);  // nothing to wait for
+  SetEventHook(nullptr);
+  EXPECT_EQ(clock.NowNanoseconds() - start, 10 * kSecond + 300'000'000 + 250'000);
+  EXPECT_FALSE(timer.Running());
+  ASSERT_GE(dispatchTimes.size(), 1000U);
+  for (std::size_t i = 1; i < dispatchTimes.size(); ++i) {
+    ASSERT_LE(dispatchTimes[i] - dispatchTimes[i - 1], HiTimer::kWaitSliceNanoseconds);
+  }
+}
+
+TEST(OSInfoTest, AnswersForLinux) {
+  OSInfo os;
+  EXPECT_TRUE(os.IsNt());
+  EXPECT_FALSE(os.IsWow64());
+  os.ForceWow64(true);
+  EXPECT_TRUE(os.IsWow64());
+  const std::string expected = std::to_string(CORVANTIS_VERSION_MAJOR) + "." +
+                               std::to_string(CORVANTIS_VERSION_MINOR) + "." +
+                               std::to_string(CORVANTIS_VERSION_PATCH);
+  EXPECT_EQ(os.GetVersionText(), expected);
+  EXPECT_TRUE(std::regex_match(os.GetVersionText(), std::regex(R"(\d+\.\d+\.\d+)")));
+}
+
+class TempFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* old = std::getenv("TMPDIR");
+    if (old != nullptr) saved_ = old;
+  }
+  void TearDown() override {
+    if (saved_) {
+      ::setenv("TMPDIR", saved_->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+  std::optional<std::string> saved_;
+};
+
+TEST_F(TempFolderTest, EndsInTheSeparatorWhereverItComesFrom) {
+  const auto dir = std::filesystem::temp_directory_path() / "corvantis-tmp-test";
+  std::filesystem::create_directories(dir);
+  ::setenv("TMPDIR", dir.c_str(), 1);  // no separator at the end
+  EXPECT_EQ(GetTempFolder(), dir.string() + "/");
+  ::setenv("TMPDIR", (dir.string() + "/").c_str(), 1);
+  EXPECT_EQ(OSInfo().GetTempFolder(), dir.string() + "/");
+  ::setenv("TMPDIR", "/nonexistent/corvantis", 1);  // not a folder: the system's
+  EXPECT_EQ(GetTempFolder(), "/tmp/");
+  ::unsetenv("TMPDIR");
+  EXPECT_EQ(GetTempFolder(), "/tmp/");
+  std::filesystem::remove(dir);
+}
+
+TEST(AppendLogTest, AppendsTextUnchanged) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("corvantis-log-test-" + std::to_string(::getpid()) + ".txt");
+  std::filesystem::remove(path);
+  SetLogFilePath("");
+  EXPECT_FALSE(AppendLog("nowhere to go"));
+  SetLogFilePath(path.string());
+  EXPECT_TRUE(AppendLog("progress 100%s %d\n"));
+  EXPECT_TRUE(AppendLog("second line"));
+  SetLogFilePath("");
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "progress 100%s %d\nsecond line");
+  std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace corvantis
