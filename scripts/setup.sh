@@ -9,6 +9,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libudev-dev
+  libglib2.0-dev libglib2.0-bin desktop-file-utils fonts-dejavu-core
   xvfb xauth
   genisoimage qemu-system-x86 busybox-static cpio xz-utils
 )
