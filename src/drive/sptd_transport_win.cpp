@@ -1,0 +1,131 @@
+// Commands to a drive through the Windows SCSI pass-through interface
+// (IOCTL_SCSI_PASS_THROUGH_DIRECT): the data moves straight between the drive
+// and the caller's buffer.
+#include <windows.h>
+// windows.h first: the device I/O headers build on its types.
+#include <ntddscsi.h>
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+#include "drive/system_transport.h"
+
+namespace corvantis {
+namespace {
+
+// The request: the pass-through block followed by its sense area. In a 32-bit
+// process this is 80 bytes, with the block's Length 44 and the sense area at
+// byte 48; a 64-bit process has a longer block (the data pointer is wider),
+// and the offsets follow from the layout.
+struct PassThroughRequest {
+  SCSI_PASS_THROUGH_DIRECT sptd;
+  ULONG filler;  // keeps the sense area aligned as the port driver expects
+  UCHAR sense[32];
+};
+
+SystemRefusal RefusalForWindowsError(DWORD error) {
+  switch (error) {
+    case ERROR_SUCCESS:
+      return SystemRefusal::None;
+    case ERROR_ACCESS_DENIED:
+      return SystemRefusal::NoPermission;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_DEVICE_NOT_CONNECTED:
+      return SystemRefusal::NoDevice;
+    case ERROR_INVALID_HANDLE:
+      return SystemRefusal::NotOpen;
+    case ERROR_SEM_TIMEOUT:
+      return SystemRefusal::TimedOut;
+    case ERROR_INVALID_FUNCTION:
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_INVALID_PARAMETER:
+      return SystemRefusal::Unsupported;
+    default:
+      return SystemRefusal::TransportError;
+  }
+}
+
+class SptdTransport final : public Transport {
+ public:
+  SptdTransport(HANDLE handle, std::string name) : handle_(handle), name_(std::move(name)) {}
+  ~SptdTransport() override { CloseHandle(handle_); }
+  SptdTransport(const SptdTransport&) = delete;
+  SptdTransport& operator=(const SptdTransport&) = delete;
+
+  CommandOutcome Execute(const CommandBlock& cdb, DataDirection direction, std::uint8_t* data,
+                         std::uint32_t length, std::uint32_t timeoutSeconds) override {
+    PassThroughRequest request;
+    std::memset(&request, 0, sizeof request);
+    const bool hasData = data != nullptr && length > 0 && direction != DataDirection::NoData;
+    request.sptd.Length = static_cast<USHORT>(sizeof(SCSI_PASS_THROUGH_DIRECT));
+    request.sptd.PathId = 0;  // the handle names the drive; the address is informative
+    request.sptd.TargetId = 0;
+    request.sptd.Lun = 0;
+    request.sptd.CdbLength = static_cast<UCHAR>(cdb.size());
+    request.sptd.SenseInfoLength = static_cast<UCHAR>(kSenseLength);
+    request.sptd.DataIn = static_cast<UCHAR>(direction);
+    request.sptd.DataTransferLength = hasData ? length : 0;
+    request.sptd.TimeOutValue = timeoutSeconds;
+    request.sptd.DataBuffer = hasData ? data : nullptr;
+    request.sptd.SenseInfoOffset = static_cast<ULONG>(offsetof(PassThroughRequest, sense));
+    std::memcpy(request.sptd.Cdb, cdb.data(), cdb.size());
+
+    DWORD returned = 0;
+    const BOOL called =
+        DeviceIoControl(handle_, IOCTL_SCSI_PASS_THROUGH_DIRECT, &request, sizeof request, &request,
+                        sizeof request, &returned, nullptr);
+    CommandOutcome outcome;
+    if (!called) {
+      const DWORD error = GetLastError();
+      outcome.refusal = RefusalForWindowsError(error);
+      if (outcome.refusal == SystemRefusal::None) outcome.refusal = SystemRefusal::TransportError;
+      outcome.systemError = static_cast<int>(error);
+      return outcome;
+    }
+    outcome.scsiStatus = request.sptd.ScsiStatus;
+    std::memcpy(outcome.sense.data(), request.sense, kSenseLength);
+    outcome.transferred = hasData ? request.sptd.DataTransferLength : 0;
+    outcome.ok = request.sptd.ScsiStatus == 0;
+    return outcome;
+  }
+
+  std::string Describe() const override { return name_; }
+
+ private:
+  HANDLE handle_;
+  std::string name_;
+};
+
+}  // namespace
+
+TransportOpenResult OpenSystemTransport(const std::string& node,
+                                        const TransportOpenOptions& /*options*/) {
+  TransportOpenResult result;
+  // "D:", "D:\" or "\\.\D:" all name the drive of letter D.
+  std::string letter = node;
+  if (letter.rfind("\\\\.\\", 0) == 0) letter = letter.substr(4);
+  if (letter.size() < 2 || letter[1] != ':') {
+    result.refusal = SystemRefusal::NoDevice;
+    result.message = "\"" + node + "\" does not name a drive (expected a letter such as D:)";
+    return result;
+  }
+  const std::string path = "\\\\.\\" + letter.substr(0, 2);
+  HANDLE handle =
+      CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    result.refusal = RefusalForWindowsError(error);
+    if (result.refusal == SystemRefusal::None) result.refusal = SystemRefusal::TransportError;
+    result.systemError = static_cast<int>(error);
+    result.message = "cannot open " + path + " (system error " + std::to_string(error) + ")";
+    return result;
+  }
+  result.transport = std::make_unique<SptdTransport>(handle, letter.substr(0, 2));
+  return result;
+}
+
+}  // namespace corvantis
