@@ -1,0 +1,181 @@
+#pragma once
+
+#include <cerrno>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "drive/clock.h"
+#include "drive/transport.h"
+#include "drive/virtual/virtual_config.h"
+#include "drive/virtual/virtual_medium.h"
+
+namespace corvantis::virtualdrive {
+
+// One command as the drive saw it.
+struct CommandRecord {
+  CommandBlock cdb{};
+  DataDirection direction = DataDirection::NoData;
+  std::uint32_t length = 0;
+  std::vector<std::uint8_t> dataOut;  // what the host sent (DataOut only)
+  bool ok = false;
+  SenseCode sense;
+  SystemRefusal refusal = SystemRefusal::None;
+  std::int64_t timeNanoseconds = 0;
+};
+
+// What the drive is busy with.
+enum class Activity : std::uint8_t { Idle, Erasing, DiscErasing, BurningLabel };
+
+// An emulated MMC drive with the maker's extensions, holding one medium.
+// Time comes from the clock: waits of the host advance a ManualClock, so spin-up,
+// overwrite and label burn run in virtual time in tests.
+class VirtualDrive final : public Transport {
+ public:
+  VirtualDrive(VirtualConfig config, Clock& clock);
+  ~VirtualDrive() override;
+
+  CommandOutcome Execute(const CommandBlock& cdb, DataDirection direction, std::uint8_t* data,
+                         std::uint32_t length, std::uint32_t timeoutSeconds) override;
+  std::string Describe() const override;
+
+  const VirtualConfig& Config() const { return config_; }
+  // An error met while loading the image or overlay (the drive still works).
+  const std::string& LoadError() const { return loadError_; }
+
+  // Tray and medium, as a user at the drive would handle them.
+  bool TrayOpen() const { return trayOpen_; }
+  bool OpenTray();                                // false while medium removal is prevented
+  void CloseTray();                               // starts the spin-up when a disc is in the tray
+  void InsertMedium(const MediumConfig& medium);  // opens the tray first if needed
+  void RemoveMedium();
+  bool Locked() const { return preventLock_ || persistentLock_; }
+  Medium* GetMedium() { return medium_.get(); }
+  const Medium* GetMedium() const { return medium_.get(); }
+  Activity CurrentActivity();
+  bool LabelEnabled() const { return labelEnable_; }
+  bool LabelWriting() const { return labelWriting_ == 2; }
+  std::size_t LabelRowsReceived() const { return pendingRows_.size(); }
+
+  // Faults on demand. `times` < 0 means every time.
+  void FailOpcode(std::uint8_t opcode, SenseCode sense, int times = -1);
+  void FailNthCommand(std::uint32_t n, SenseCode sense);  // 1 = the next command
+  void ReportLongWriteBusy(std::uint32_t writes);         // 2/04/08 for the next writes
+  void RefuseStandardInquiry(std::uint32_t times, SenseCode sense = {2, 0x04, 0x01});
+  // Replaces the data-length field of the opcode's reply (short or oversized).
+  void OverrideLengthField(std::uint8_t opcode, std::uint32_t value, int times = -1);
+  // The operating system refuses the opcode before it reaches the drive.
+  void RefuseOpcode(std::uint8_t opcode, SystemRefusal refusal = SystemRefusal::CommandFiltered,
+                    int systemError = EPERM);
+  void ClearFaults();
+
+  // Command log.
+  const std::vector<CommandRecord>& Log() const { return log_; }
+  void ClearLog() { log_.clear(); }
+  void SetLogging(bool on) { logging_ = on; }
+
+  // Writes the medium's overlay (written data, layout, overwrites) to `path`, or
+  // to the description's overlay file when `path` is empty.
+  bool SaveOverlay(const std::string& path, std::string* error) const;
+
+ private:
+  struct Reply;
+  struct OpcodeFault {
+    SenseCode sense;
+    int times = -1;
+  };
+  struct LengthFault {
+    std::uint32_t value = 0;
+    int times = -1;
+  };
+  struct Refusal {
+    SystemRefusal refusal = SystemRefusal::CommandFiltered;
+    int systemError = EPERM;
+  };
+
+  std::int64_t Scaled(double seconds) const;
+  void Advance();
+  void FinishActivity();
+  std::optional<SenseCode> ReadinessSense(bool forTestUnitReady);
+  SenseCode ActivitySense(SenseData* full);
+  void MediumChanged();
+  bool ValidExtendedLba(std::uint32_t start, std::uint32_t length, bool* cdForm) const;
+
+  SenseCode Dispatch(const CommandBlock& cdb, DataDirection direction, std::uint8_t* data,
+                     std::uint32_t length, std::vector<std::uint8_t>& reply, SenseData& sense);
+
+  // Command handlers (reply replies go to `out`).
+  SenseCode Inquiry(const CommandBlock& cdb, std::vector<std::uint8_t>& out);
+  SenseCode RequestSense(std::vector<std::uint8_t>& out);
+  SenseCode StartStop(const CommandBlock& cdb);
+  SenseCode PreventAllow(const CommandBlock& cdb);
+  SenseCode ModeSense(const CommandBlock& cdb, std::vector<std::uint8_t>& out);
+  SenseCode ModeSelect(const std::uint8_t* data, std::uint32_t length);
+  SenseCode GetConfiguration(const CommandBlock& cdb, std::vector<std::uint8_t>& out);
+  SenseCode EventStatus(const CommandBlock& cdb, std::vector<std::uint8_t>& out);
+  SenseCode ReadCapacity(std::vector<std::uint8_t>& out);
+  SenseCode ReadFormatCapacities(std::vector<std::uint8_t>& out);
+  SenseCode DiscInformation(std::vector<std::uint8_t>& out);
+  SenseCode TrackInformation(const CommandBlock& cdb, std::vector<std::uint8_t>& out);
+  SenseCode ReadToc(const CommandBlock& cdb, std::vector<std::uint8_t>& out);
+  SenseCode DiscStructure(const CommandBlock& cdb, std::vector<std::uint8_t>& out);
+  SenseCode Read10(const CommandBlock& cdb, std::uint32_t length, std::vector<std::uint8_t>& out);
+  SenseCode Write12(const CommandBlock& cdb, const std::uint8_t* data, std::uint32_t length);
+  SenseCode SynchronizeCache(const CommandBlock& cdb);
+  SenseCode CloseTrackSession(const CommandBlock& cdb);
+  SenseCode EraseRange(const CommandBlock& cdb);
+  SenseCode StartDiscErase(const CommandBlock& cdb);
+  SenseCode ReadExtensionId(const CommandBlock& cdb, std::vector<std::uint8_t>& out);
+
+  // Reply builders.
+  std::vector<std::uint16_t> Profiles() const;
+  std::uint16_t CurrentProfile() const;
+  std::vector<std::uint8_t> CapabilitiesPage() const;
+  std::vector<std::uint8_t> LabelPage() const;
+  void AppendFeatures(std::vector<std::uint8_t>& out, std::uint8_t requestType,
+                      std::uint16_t start) const;
+  bool MediumReadable() const;
+
+  VirtualConfig config_;
+  Clock& clock_;
+  std::string loadError_;
+  std::unique_ptr<Medium> medium_;
+
+  bool trayOpen_ = false;
+  bool preventLock_ = false;
+  bool persistentLock_ = false;
+  bool unitAttention_ = false;
+  std::uint8_t mediaEvent_ = 0;  // pending media event code for GET EVENT STATUS
+  std::int64_t readyAt_ = 0;     // end of the spin-up
+
+  Activity activity_ = Activity::Idle;
+  std::int64_t activityStart_ = 0;
+  std::int64_t activityEnd_ = 0;
+  std::vector<OverwrittenRange> activityRanges_;  // marked when the overwrite ends
+
+  // Write parameters page (page 5) as last selected.
+  std::vector<std::uint8_t> writeParameters_;
+
+  // Label writing (page 35h).
+  bool labelEnable_ = false;
+  std::uint8_t labelWriting_ = 0;
+  std::map<std::uint16_t, std::vector<std::uint8_t>> pendingRows_;
+  std::uint32_t burnRows_ = 0;
+
+  // Faults.
+  std::map<std::uint8_t, OpcodeFault> opcodeFaults_;
+  std::optional<std::pair<std::uint32_t, SenseCode>> nthFault_;
+  std::uint32_t longWriteBusy_ = 0;
+  std::uint32_t inquiryRefusals_ = 0;
+  SenseCode inquiryRefusalSense_;
+  std::map<std::uint8_t, LengthFault> lengthFaults_;
+  std::map<std::uint8_t, Refusal> refusals_;
+
+  std::vector<CommandRecord> log_;
+  bool logging_ = true;
+};
+
+}  // namespace corvantis::virtualdrive

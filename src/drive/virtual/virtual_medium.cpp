@@ -1,0 +1,510 @@
+#include "drive/virtual/virtual_medium.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+
+namespace corvantis::virtualdrive {
+namespace {
+
+constexpr std::uint32_t kCd80Minutes = 359849;  // lead-out at 79:59:74
+constexpr std::uint32_t kDvdSingle = 2298496;
+constexpr std::uint32_t kDvdDouble = 4173824;
+constexpr std::uint32_t kDvdRam = 2236704;
+constexpr std::uint32_t kBdSingle = 12219392;
+constexpr std::uint32_t kBdDouble = 24438784;
+constexpr std::uint32_t kHdSingle = 7341056;
+constexpr std::uint32_t kHdDouble = 14682112;
+
+using F = MediumFamily;
+using R = Recording;
+
+MediumTraits Make(F family, R recording, std::uint16_t profile, std::uint8_t layers,
+                  std::uint32_t capacity, std::uint8_t book, std::uint16_t discType,
+                  const char* bd = "") {
+  MediumTraits t;
+  t.family = family;
+  t.recording = recording;
+  t.profile = profile;
+  t.layers = layers;
+  t.defaultCapacity = capacity;
+  t.dvdBookType = book;
+  t.vendorDiscType = discType;
+  t.bdTypeId = bd;
+  return t;
+}
+
+}  // namespace
+
+const MediumTraits& TraitsOf(MediumKind kind) {
+  static const MediumTraits kNone{};
+  static const MediumTraits table[] = {
+      kNone,                                                                        // None
+      Make(F::Cd, R::ReadOnly, 0x0008, 1, kCd80Minutes, 0, 0x2470),                 // CdRom
+      Make(F::Cd, R::WriteOnce, 0x0009, 1, kCd80Minutes, 0, 0x2970),                // CdR
+      Make(F::Cd, R::Rewritable, 0x000A, 1, kCd80Minutes, 0, 0x2D70),               // CdRw
+      Make(F::Dvd, R::ReadOnly, 0x0010, 1, kDvdSingle, 0, 0x4440),                  // DvdRom
+      Make(F::Dvd, R::ReadOnly, 0x0010, 2, kDvdDouble, 0, 0x4480),                  // DvdRomDl
+      Make(F::Dvd, R::Rewritable, 0x0012, 1, kDvdRam, 1, 0x5170),                   // DvdRam
+      Make(F::Dvd, R::WriteOnce, 0x0011, 1, kDvdSingle, 2, 0x4970),                 // DvdMinusR
+      Make(F::Dvd, R::Rewritable, 0x0013, 1, kDvdSingle, 3, 0x4D70),                // DvdMinusRw
+      Make(F::Dvd, R::WriteOnce, 0x0015, 2, kDvdDouble, 2, 0x5CB0),                 // DvdMinusRDl
+      Make(F::Dvd, R::Rewritable, 0x0017, 2, kDvdDouble, 3, 0x4DB0),                // DvdMinusRwDl
+      Make(F::Dvd, R::WriteOnce, 0x001B, 1, kDvdSingle, 10, 0x4A70),                // DvdPlusR
+      Make(F::Dvd, R::Rewritable, 0x001A, 1, kDvdSingle, 9, 0x4E70),                // DvdPlusRw
+      Make(F::Dvd, R::WriteOnce, 0x002B, 2, kDvdDouble, 14, 0x4AB0),                // DvdPlusRDl
+      Make(F::Dvd, R::Rewritable, 0x002A, 2, kDvdDouble, 13, 0x45B0),               // DvdPlusRwDl
+      Make(F::Bd, R::ReadOnly, 0x0040, 1, kBdSingle, 0, 0x8630, "BDO"),             // BdRom
+      Make(F::Bd, R::WriteOnce, 0x0041, 1, kBdSingle, 0, 0x8630, "BDR"),            // BdR
+      Make(F::Bd, R::Rewritable, 0x0043, 1, kBdSingle - 393216, 0, 0x8630, "BDW"),  // BdRe
+      Make(F::Bd, R::ReadOnly, 0x0040, 2, kBdDouble, 0, 0x8630, "BDO"),             // BdRomDl
+      Make(F::Bd, R::WriteOnce, 0x0041, 2, kBdDouble, 0, 0x8630, "BDR"),            // BdRDl
+      Make(F::Bd, R::Rewritable, 0x0043, 2, kBdDouble - 786432, 0, 0x8630, "BDW"),  // BdReDl
+      Make(F::HdDvd, R::ReadOnly, 0x0050, 1, kHdSingle, 4, 0x8530),                 // HdDvdRom
+      Make(F::HdDvd, R::WriteOnce, 0x0051, 1, kHdSingle, 5, 0x8530),                // HdDvdR
+      Make(F::HdDvd, R::Rewritable, 0x0052, 1, kHdSingle, 7, 0x8530),               // HdDvdRw
+      Make(F::HdDvd, R::ReadOnly, 0x0050, 2, kHdDouble, 4, 0x8530),                 // HdDvdRomDl
+      Make(F::HdDvd, R::WriteOnce, 0x0051, 2, kHdDouble, 5, 0x8530),                // HdDvdRDl
+      Make(F::HdDvd, R::Rewritable, 0x0052, 2, kHdDouble, 7, 0x8530),               // HdDvdRwDl
+      Make(F::LabelSide, R::None, 0xFFFF, 1, 0, 0, 0x0000),  // LabelFlashSide
+      Make(F::LabelSide, R::None, 0xFFFF, 1, 0, 0, 0x0000),  // LightScribeSide
+  };
+  const auto index = static_cast<std::size_t>(kind);
+  return index < std::size(table) ? table[index] : kNone;
+}
+
+std::int64_t MsfToLba(MsfTime msf) {
+  return std::int64_t{msf.minute} * 4500 + std::int64_t{msf.second} * 75 + msf.frame - 150;
+}
+
+MsfTime LbaToMsf(std::int64_t lba) {
+  const std::int64_t v = std::max<std::int64_t>(lba + 150, 0);
+  MsfTime t;
+  t.frame = static_cast<std::uint8_t>(v % 75);
+  t.second = static_cast<std::uint8_t>((v / 75) % 60);
+  t.minute = static_cast<std::uint8_t>(std::min<std::int64_t>(v / 4500, 255));
+  return t;
+}
+
+Medium::Medium(const MediumConfig& config, std::string* error) : config_(config) {
+  capacity_ = config.capacity.value_or(Traits().defaultCapacity);
+  if (!config_.imagePath.empty()) {
+    auto file = std::make_unique<std::ifstream>(config_.imagePath, std::ios::binary);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(config_.imagePath, ec);
+    if (!*file || ec) {
+      if (error) *error = "cannot open the image file " + config_.imagePath;
+    } else {
+      imageBlocks_ = static_cast<std::uint32_t>((size + kBlockSize - 1) / kBlockSize);
+      image_ = std::move(file);
+      // An image without a described session becomes the first session.
+      if (config_.sessions.empty()) config_.sessions.push_back({{imageBlocks_}});
+    }
+  }
+  BuildLayout();
+}
+
+void Medium::BuildLayout() {
+  tracks_.clear();
+  finalized_ = false;
+  const auto& traits = Traits();
+  if (traits.family == F::None || traits.family == F::LabelSide) return;
+  std::uint32_t next = 0;
+  std::uint32_t number = 1;
+  std::uint32_t session = 1;
+  auto sessions = config_.sessions;
+  // A pressed disc without described sessions holds one track filling it.
+  if (traits.recording == R::ReadOnly && sessions.empty()) sessions.push_back({{capacity_}});
+  for (const auto& s : sessions) {
+    for (std::uint32_t size : s.trackSizes) {
+      size = std::min(size, capacity_ - next);
+      tracks_.push_back({number++, session, next, size, size, TrackState::Closed});
+      next += size;
+    }
+    ++session;
+  }
+  const bool sequential = SequentialWrites();
+  if (traits.recording == R::ReadOnly || (!sequential && traits.recording == R::Rewritable)) {
+    finalized_ = true;
+    // Random-access discs are formatted: one track over the whole capacity.
+    if (traits.recording == R::Rewritable) tracks_.clear();
+    if (tracks_.empty()) tracks_.push_back({1, 1, 0, capacity_, capacity_, TrackState::Closed});
+    return;
+  }
+  if (config_.finalized && !tracks_.empty()) {
+    finalized_ = true;
+    return;
+  }
+  AddBlankTrackIfRoom(session);
+}
+
+void Medium::AddBlankTrackIfRoom(std::uint32_t session) {
+  const std::uint32_t start = RecordedEnd();
+  if (start >= capacity_) {
+    finalized_ = true;
+    return;
+  }
+  const std::uint32_t number = tracks_.empty() ? 1 : tracks_.back().number + 1;
+  tracks_.push_back({number, session, start, capacity_ - start, 0, TrackState::Blank});
+}
+
+Track* Medium::FindTrack(std::uint32_t number) {
+  for (auto& t : tracks_)
+    if (t.number == number) return &t;
+  return nullptr;
+}
+
+Track* Medium::TrackContaining(std::uint32_t lba) {
+  for (auto& t : tracks_)
+    if (lba >= t.start && lba < t.start + t.size) return &t;
+  return nullptr;
+}
+
+Track* Medium::WritableTrack() {
+  if (finalized_ || tracks_.empty()) return nullptr;
+  auto& last = tracks_.back();
+  return last.state == TrackState::Closed ? nullptr : &last;
+}
+
+std::uint32_t Medium::SessionCount() const {
+  return tracks_.empty() ? 0 : tracks_.back().session;
+}
+
+std::uint32_t Medium::LastSessionFirstTrack() const {
+  if (tracks_.empty()) return 0;
+  const auto last = tracks_.back().session;
+  for (const auto& t : tracks_)
+    if (t.session == last) return t.number;
+  return 0;
+}
+
+bool Medium::IsBlank() const {
+  return std::all_of(tracks_.begin(), tracks_.end(),
+                     [](const Track& t) { return t.recorded == 0; });
+}
+
+std::uint8_t Medium::DiscStatus() const {
+  if (finalized_) return 2;
+  return IsBlank() ? 0 : 1;
+}
+
+std::uint8_t Medium::LastSessionState() const {
+  if (finalized_) return 3;
+  if (tracks_.empty()) return 0;
+  const auto last = tracks_.back().session;
+  for (const auto& t : tracks_)
+    if (t.session == last && t.recorded > 0) return 1;
+  return 0;
+}
+
+std::uint32_t Medium::RecordedEnd() const {
+  std::uint32_t end = 0;
+  for (const auto& t : tracks_) end = std::max(end, t.start + t.recorded);
+  return end;
+}
+
+bool Medium::Writable() const {
+  const auto r = Traits().recording;
+  return (r == R::WriteOnce || r == R::Rewritable) && !(SequentialWrites() && finalized_);
+}
+
+bool Medium::SequentialWrites() const {
+  const auto& t = Traits();
+  if (t.recording == R::WriteOnce) return true;
+  // CD-RW is written like CD-R here; the other rewritable discs are random access.
+  return t.recording == R::Rewritable && t.family == F::Cd;
+}
+
+SenseCode Medium::WriteBlocks(std::uint32_t lba, std::uint32_t count, const std::uint8_t* data) {
+  if (Traits().recording == R::ReadOnly || Traits().recording == R::None) return {7, 0x27, 0x00};
+  if (!Writable()) return {5, 0x21, 0x02};
+  if (SequentialWrites()) {
+    Track* track = WritableTrack();
+    if (!track || lba != track->NextWritable()) return {5, 0x21, 0x02};
+    if (count > track->FreeBlocks()) return {5, 0x21, 0x00};
+    track->recorded += count;
+    track->state = TrackState::Open;
+  } else if (std::uint64_t{lba} + count > capacity_) {
+    return {5, 0x21, 0x00};
+  }
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint8_t* block = data + std::size_t{i} * kBlockSize;
+    written_[lba + i].assign(block, block + kBlockSize);
+  }
+  return {};
+}
+
+SenseCode Medium::ReadBlocks(std::uint32_t lba, std::uint32_t count, std::uint8_t* out) {
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint32_t block = lba + i;
+    const Track* track = TrackContaining(block);
+    if (!track || block >= track->start + track->recorded) return {5, 0x21, 0x00};
+    if (IsOverwritten(block)) return {3, 0x11, 0x00};
+  }
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint32_t block = lba + i;
+    std::uint8_t* dst = out + std::size_t{i} * kBlockSize;
+    if (auto it = written_.find(block); it != written_.end()) {
+      std::memcpy(dst, it->second.data(), kBlockSize);
+    } else if (image_ && block < imageBlocks_) {
+      std::memset(dst, 0, kBlockSize);
+      image_->clear();
+      image_->seekg(static_cast<std::streamoff>(block) * kBlockSize);
+      image_->read(reinterpret_cast<char*>(dst), kBlockSize);
+    } else {
+      std::memset(dst, 0, kBlockSize);
+    }
+  }
+  return {};
+}
+
+bool Medium::CloseTrack(std::uint32_t number) {
+  Track* track = FindTrack(number);
+  if (!track) return false;
+  if (track->state != TrackState::Open) return true;  // nothing to close
+  track->size = track->recorded;
+  track->state = TrackState::Closed;
+  AddBlankTrackIfRoom(track->session);
+  return true;
+}
+
+void Medium::CloseSession(bool allowNextSession) {
+  if (finalized_) return;
+  if (auto* open = WritableTrack(); open && open->state == TrackState::Open)
+    CloseTrack(open->number);
+  if (LastSessionState() == 0 && !IsBlank()) {
+    // The last session holds nothing: only a disc that takes no further session changes.
+    if (!allowNextSession) Finalize();
+    return;
+  }
+  if (!allowNextSession) {
+    Finalize();
+    return;
+  }
+  if (auto* blank = WritableTrack()) blank->session += 1;
+}
+
+void Medium::Finalize() {
+  if (auto* open = WritableTrack(); open && open->state == TrackState::Open)
+    CloseTrack(open->number);
+  if (!tracks_.empty() && tracks_.back().state == TrackState::Blank) tracks_.pop_back();
+  finalized_ = true;
+}
+
+bool Medium::IsOverwritten(std::uint32_t lba) const {
+  for (const auto& r : overwritten_)
+    if (r.lbaCount && lba >= r.firstLba && lba - r.firstLba < r.lbaCount) return true;
+  return false;
+}
+
+void Medium::MarkOverwritten(OverwrittenRange range) {
+  overwritten_.push_back(range);
+}
+
+std::uint32_t Medium::LayerCapacity(int layer) const {
+  const std::uint32_t layer0 = Traits().layers == 2 ? (capacity_ / 2 + 15) / 16 * 16 : capacity_;
+  return layer == 0 ? layer0 : capacity_ - layer0;
+}
+
+std::uint32_t Medium::DvdEndPsnLayer0() const {
+  return kDvdDataStartPsn + LayerCapacity(0) - 1;
+}
+
+std::uint32_t Medium::DvdEndPsn() const {
+  if (Traits().layers == 1) return DvdEndPsnLayer0();
+  // Opposite track path: layer 1 runs outside-in from the complement of layer 0's end.
+  const std::uint32_t layer1Start = ~DvdEndPsnLayer0() & 0xFFFFFF;
+  return layer1Start + LayerCapacity(1) - 1;
+}
+
+std::uint32_t Medium::BdIsa0Clusters() const {
+  return Traits().recording == R::Rewritable ? 4096 : 0;
+}
+std::uint32_t Medium::BdOsaClusters() const {
+  return Traits().recording == R::Rewritable ? (Traits().layers == 2 ? 4096 : 8192) : 0;
+}
+std::uint32_t Medium::BdIsa1Clusters() const {
+  return Traits().recording == R::Rewritable && Traits().layers == 2 ? 4096 : 0;
+}
+std::uint32_t Medium::BdUserStartPsn() const {
+  return kBdDataZoneStartPsn + BdIsa0Clusters() * 32;
+}
+std::uint32_t Medium::BdDataZoneEndPsnLayer0() const {
+  return BdUserStartPsn() + LayerCapacity(0) + BdOsaClusters() * 32 - 1;
+}
+
+MsfTime Medium::AtipLeadIn() const {
+  if (config_.atipLeadIn) return *config_.atipLeadIn;
+  // The frame's units digit tells the dye: 5 or more is the second class.
+  return Traits().recording == R::Rewritable ? MsfTime{97, 26, 60} : MsfTime{97, 26, 64};
+}
+
+MsfTime Medium::AtipLeadOut() const {
+  if (config_.atipLeadOut) return *config_.atipLeadOut;
+  return LbaToMsf(capacity_);
+}
+
+OverwrittenRange Medium::MapOverwrite(std::uint32_t address, std::uint32_t length,
+                                      AddressForm form) const {
+  OverwrittenRange r{address, length, form, 0, 0};
+  std::int64_t first = -1;
+  const auto& traits = Traits();
+  switch (form) {
+    case AddressForm::Msf:
+    case AddressForm::DriveSide:
+      first = address;
+      break;
+    case AddressForm::MsfLeadIn:
+      first = address;
+      break;
+    case AddressForm::Physical:
+      if (traits.family == F::Bd) {
+        const std::uint32_t end0 = BdDataZoneEndPsnLayer0() - BdOsaClusters() * 32;
+        const std::uint32_t layer1User = 0x1FFFFFF - end0;
+        if (address >= BdUserStartPsn() && address <= end0) {
+          first = address - BdUserStartPsn();
+        } else if (traits.layers == 2 && address >= layer1User && address < 0x2000000) {
+          first = std::int64_t{LayerCapacity(0)} + (address - layer1User);
+        } else if (address < BdUserStartPsn() &&
+                   address + std::uint64_t{length} > BdUserStartPsn()) {
+          length -= BdUserStartPsn() - address;
+          first = 0;
+        }
+      } else {
+        if (address >= 0xFF000000u && traits.layers == 2) {
+          const std::uint32_t layer1Start = ~DvdEndPsnLayer0() & 0xFFFFFF;
+          const std::uint32_t psn = address & 0xFFFFFF;
+          if (psn >= layer1Start) first = std::int64_t{LayerCapacity(0)} + (psn - layer1Start);
+        } else if (address >= kDvdDataStartPsn) {
+          first = address - kDvdDataStartPsn;
+        } else if (address + std::uint64_t{length} > kDvdDataStartPsn) {
+          length -= kDvdDataStartPsn - address;
+          first = 0;
+        }
+      }
+      break;
+  }
+  if (first >= 0 && first < capacity_) {
+    r.firstLba = static_cast<std::uint32_t>(first);
+    r.lbaCount = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(length, std::uint64_t{capacity_} - r.firstLba));
+  }
+  return r;
+}
+
+// Overlay file: a text part, one item a line, then "blocks N" and N records of
+// a 4-byte big-endian block address and 2048 bytes of data.
+bool Medium::SaveOverlay(const std::string& path, std::string* error) const {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    if (error) *error = "cannot write the overlay file " + path;
+    return false;
+  }
+  out << "corvantis-overlay 1\n";
+  out << "medium " << MediumKindName(config_.kind) << "\n";
+  out << "finalized " << (finalized_ ? 1 : 0) << "\n";
+  for (const auto& t : tracks_)
+    out << "track " << t.number << ' ' << t.session << ' ' << t.start << ' ' << t.size << ' '
+        << t.recorded << ' ' << static_cast<int>(t.state) << "\n";
+  for (const auto& r : overwritten_)
+    out << "overwritten " << r.address << ' ' << r.length << ' ' << static_cast<int>(r.form) << ' '
+        << r.firstLba << ' ' << r.lbaCount << "\n";
+  for (const auto& l : labels_) {
+    out << "label " << l.rowsBurned << ' ' << (l.stopped ? 1 : 0) << ' ' << l.rows.size() << "\n";
+  }
+  out << "blocks " << written_.size() << "\n";
+  for (const auto& [lba, data] : written_) {
+    const char addr[4] = {static_cast<char>(lba >> 24), static_cast<char>(lba >> 16),
+                          static_cast<char>(lba >> 8), static_cast<char>(lba)};
+    out.write(addr, 4);
+    out.write(reinterpret_cast<const char*>(data.data()), kBlockSize);
+  }
+  out.flush();
+  if (!out) {
+    if (error) *error = "cannot write the overlay file " + path;
+    return false;
+  }
+  return true;
+}
+
+bool Medium::LoadOverlay(const std::string& path, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  auto fail = [&](const std::string& what) {
+    if (error) *error = path + ": " + what;
+    return false;
+  };
+  if (!in) return fail("cannot open the overlay file");
+  std::string line;
+  if (!std::getline(in, line) || line != "corvantis-overlay 1") return fail("not an overlay file");
+  std::vector<Track> tracks;
+  std::vector<OverwrittenRange> overwritten;
+  std::vector<BurnedLabel> labels;
+  bool finalized = false;
+  std::size_t blocks = 0;
+  bool haveBlocks = false;
+  while (!haveBlocks && std::getline(in, line)) {
+    std::istringstream s(line);
+    std::string key;
+    s >> key;
+    if (key == "medium") {
+      std::string kind;
+      s >> kind;
+      if (kind != MediumKindName(config_.kind))
+        return fail("the overlay belongs to a " + kind + " disc, not to a " +
+                    std::string(MediumKindName(config_.kind)) + " disc");
+    } else if (key == "finalized") {
+      int f = 0;
+      s >> f;
+      finalized = f != 0;
+    } else if (key == "track") {
+      Track t;
+      int state = 0;
+      s >> t.number >> t.session >> t.start >> t.size >> t.recorded >> state;
+      if (!s || state < 0 || state > 2 || t.recorded > t.size) return fail("bad track line");
+      t.state = static_cast<TrackState>(state);
+      tracks.push_back(t);
+    } else if (key == "overwritten") {
+      OverwrittenRange r;
+      int form = 0;
+      s >> r.address >> r.length >> form >> r.firstLba >> r.lbaCount;
+      if (!s || form < 0 || form > 3) return fail("bad overwritten line");
+      r.form = static_cast<AddressForm>(form);
+      overwritten.push_back(r);
+    } else if (key == "label") {
+      BurnedLabel l;
+      int stopped = 0;
+      std::size_t rows = 0;
+      s >> l.rowsBurned >> stopped >> rows;
+      if (!s) return fail("bad label line");
+      l.stopped = stopped != 0;
+      labels.push_back(std::move(l));
+    } else if (key == "blocks") {
+      s >> blocks;
+      if (!s) return fail("bad blocks line");
+      haveBlocks = true;
+    } else {
+      return fail("unknown line '" + line + "'");
+    }
+  }
+  if (!haveBlocks) return fail("the overlay is cut short");
+  std::map<std::uint32_t, std::vector<std::uint8_t>> written;
+  for (std::size_t i = 0; i < blocks; ++i) {
+    unsigned char addr[4];
+    std::vector<std::uint8_t> data(kBlockSize);
+    if (!in.read(reinterpret_cast<char*>(addr), 4) ||
+        !in.read(reinterpret_cast<char*>(data.data()), kBlockSize))
+      return fail("the overlay's block data is cut short");
+    const std::uint32_t lba = std::uint32_t{addr[0]} << 24 | std::uint32_t{addr[1]} << 16 |
+                              std::uint32_t{addr[2]} << 8 | addr[3];
+    written[lba] = std::move(data);
+  }
+  tracks_ = std::move(tracks);
+  overwritten_ = std::move(overwritten);
+  labels_ = std::move(labels);
+  written_ = std::move(written);
+  finalized_ = finalized;
+  return true;
+}
+
+}  // namespace corvantis::virtualdrive

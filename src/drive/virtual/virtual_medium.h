@@ -1,0 +1,163 @@
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "drive/virtual/virtual_config.h"
+
+namespace corvantis::virtualdrive {
+
+// Sense key, additional sense code and qualifier; all zero means success.
+struct SenseCode {
+  std::uint8_t key = 0;
+  std::uint8_t asc = 0;
+  std::uint8_t ascq = 0;
+  bool Ok() const { return key == 0 && asc == 0 && ascq == 0; }
+  friend bool operator==(const SenseCode&, const SenseCode&) = default;
+};
+
+enum class MediumFamily : std::uint8_t { None, Cd, Dvd, Bd, HdDvd, LabelSide };
+enum class Recording : std::uint8_t { None, ReadOnly, WriteOnce, Rewritable };
+
+// Fixed facts about one kind of medium.
+struct MediumTraits {
+  MediumFamily family = MediumFamily::None;
+  Recording recording = Recording::None;
+  std::uint16_t profile = 0;  // MMC profile number
+  std::uint8_t layers = 1;
+  std::uint32_t defaultCapacity = 0;
+  std::uint8_t dvdBookType = 0;      // physical format, byte 4 bits 4-7
+  std::uint16_t vendorDiscType = 0;  // vendor disc-type page value
+  const char* bdTypeId = "";         // "BDO", "BDR", "BDW"
+};
+const MediumTraits& TraitsOf(MediumKind kind);
+
+inline constexpr std::uint32_t kBlockSize = 2048;
+inline constexpr std::uint32_t kDvdDataStartPsn = 0x030000;
+inline constexpr std::uint32_t kBdDataZoneStartPsn = 0x100000;
+
+// Sessions and tracks, MMC style: closed tracks, at most one partly recorded
+// (open) track, and the blank ("invisible") track that covers the free space
+// of an appendable disc.
+enum class TrackState : std::uint8_t { Closed, Open, Blank };
+
+struct Track {
+  std::uint32_t number = 1;
+  std::uint32_t session = 1;
+  std::uint32_t start = 0;
+  std::uint32_t size = 0;      // closed: recorded size; open/blank: reserved size
+  std::uint32_t recorded = 0;  // blocks written so far
+  TrackState state = TrackState::Blank;
+  std::uint32_t NextWritable() const { return start + recorded; }
+  std::uint32_t FreeBlocks() const { return size - recorded; }
+};
+
+// How an overwrite command addressed its range.
+enum class AddressForm : std::uint8_t { Physical, Msf, MsfLeadIn, DriveSide };
+
+// One range the drive has overwritten. `firstLba`/`lbaCount` is the part of it
+// that falls into the user data area (count 0 when none does).
+struct OverwrittenRange {
+  std::uint32_t address = 0;
+  std::uint32_t length = 0;
+  AddressForm form = AddressForm::Physical;
+  std::uint32_t firstLba = 0;
+  std::uint32_t lbaCount = 0;
+};
+
+// A label the drive burned: the rows it received and how far it got.
+struct BurnedLabel {
+  std::map<std::uint16_t, std::vector<std::uint8_t>> rows;  // row index -> bytes 4.. of the block
+  std::uint32_t rowsBurned = 0;
+  bool stopped = false;  // the host asked the drive to stop
+};
+
+// The disc in the drive: layout, contents (image file under an overlay of what
+// was written) and what the drive did to it.
+class Medium {
+ public:
+  // Builds the medium from its description. A failure to open the image is
+  // reported through `error` (the medium then reads zeros).
+  explicit Medium(const MediumConfig& config, std::string* error = nullptr);
+
+  MediumKind Kind() const { return config_.kind; }
+  const MediumTraits& Traits() const { return TraitsOf(config_.kind); }
+  const MediumConfig& Config() const { return config_; }
+  std::uint32_t Capacity() const { return capacity_; }
+
+  // Layout.
+  const std::vector<Track>& Tracks() const { return tracks_; }
+  Track* FindTrack(std::uint32_t number);
+  Track* TrackContaining(std::uint32_t lba);
+  Track* WritableTrack();  // the open or blank track, if any
+  std::uint32_t SessionCount() const;
+  std::uint32_t LastSessionFirstTrack() const;
+  bool Finalized() const { return finalized_; }
+  bool IsBlank() const;                   // nothing recorded at all
+  std::uint8_t DiscStatus() const;        // 0 empty, 1 appendable, 2 complete
+  std::uint8_t LastSessionState() const;  // 0 empty, 1 incomplete, 3 complete
+  std::uint32_t RecordedEnd() const;      // one past the last recorded block
+
+  // Writing. Sequential media take data only at the writable track's next
+  // writable address; rewritable media anywhere inside the capacity. Both
+  // return the sense of the failure, all zero on success.
+  bool Writable() const;
+  bool SequentialWrites() const;
+  SenseCode WriteBlocks(std::uint32_t lba, std::uint32_t count, const std::uint8_t* data);
+  SenseCode ReadBlocks(std::uint32_t lba, std::uint32_t count, std::uint8_t* out);
+  bool CloseTrack(std::uint32_t number);
+  void CloseSession(bool allowNextSession);
+  void Finalize();
+
+  // Overwrites.
+  void MarkOverwritten(OverwrittenRange range);
+  const std::vector<OverwrittenRange>& Overwritten() const { return overwritten_; }
+  bool IsOverwritten(std::uint32_t lba) const;
+  // The user-data blocks an overwrite of `length` blocks at `address` covers.
+  OverwrittenRange MapOverwrite(std::uint32_t address, std::uint32_t length,
+                                AddressForm form) const;
+
+  // Labels.
+  std::vector<BurnedLabel>& Labels() { return labels_; }
+  const std::vector<BurnedLabel>& Labels() const { return labels_; }
+
+  // Geometry used by the structure replies.
+  std::uint32_t LayerCapacity(int layer) const;  // user blocks on a layer
+  std::uint32_t DvdEndPsnLayer0() const;
+  std::uint32_t DvdEndPsn() const;
+  std::uint32_t BdIsa0Clusters() const;
+  std::uint32_t BdOsaClusters() const;
+  std::uint32_t BdIsa1Clusters() const;
+  std::uint32_t BdUserStartPsn() const;          // PSN of logical block 0
+  std::uint32_t BdDataZoneEndPsnLayer0() const;  // last PSN of layer 0's data zone
+  MsfTime AtipLeadIn() const;
+  MsfTime AtipLeadOut() const;
+
+  // Overlay: everything written or changed since the description was loaded.
+  bool SaveOverlay(const std::string& path, std::string* error) const;
+  bool LoadOverlay(const std::string& path, std::string* error);
+
+ private:
+  void BuildLayout();
+  void AddBlankTrackIfRoom(std::uint32_t session);
+
+  MediumConfig config_;
+  std::uint32_t capacity_ = 0;
+  std::vector<Track> tracks_;
+  bool finalized_ = false;
+  std::uint32_t imageBlocks_ = 0;
+  std::unique_ptr<std::ifstream> image_;
+  std::map<std::uint32_t, std::vector<std::uint8_t>> written_;
+  std::vector<OverwrittenRange> overwritten_;
+  std::vector<BurnedLabel> labels_;
+};
+
+// Minute:second:frame <-> logical block address (2 s of lead-in offset).
+std::int64_t MsfToLba(MsfTime msf);
+MsfTime LbaToMsf(std::int64_t lba);
+
+}  // namespace corvantis::virtualdrive
