@@ -6,22 +6,38 @@ namespace corvantis {
 
 std::string_view StorageBusName(StorageBusType bus) {
   switch (bus) {
-    case StorageBusType::Scsi: return "SCSI";
-    case StorageBusType::Atapi: return "ATAPI";
-    case StorageBusType::Ata: return "ATA";
-    case StorageBusType::Ieee1394: return "IEEE 1394";
-    case StorageBusType::Ssa: return "SSA";
-    case StorageBusType::Fibre: return "Fibre Channel";
-    case StorageBusType::Usb: return "USB";
-    case StorageBusType::Raid: return "RAID";
-    case StorageBusType::Iscsi: return "iSCSI";
-    case StorageBusType::Sas: return "SAS";
-    case StorageBusType::Sata: return "SATA";
-    case StorageBusType::Sd: return "SD";
-    case StorageBusType::Mmc: return "MMC";
-    case StorageBusType::Virtual: return "virtual";
-    case StorageBusType::FileBackedVirtual: return "file-backed virtual";
-    case StorageBusType::Unknown: break;
+    case StorageBusType::Scsi:
+      return "SCSI";
+    case StorageBusType::Atapi:
+      return "ATAPI";
+    case StorageBusType::Ata:
+      return "ATA";
+    case StorageBusType::Ieee1394:
+      return "IEEE 1394";
+    case StorageBusType::Ssa:
+      return "SSA";
+    case StorageBusType::Fibre:
+      return "Fibre Channel";
+    case StorageBusType::Usb:
+      return "USB";
+    case StorageBusType::Raid:
+      return "RAID";
+    case StorageBusType::Iscsi:
+      return "iSCSI";
+    case StorageBusType::Sas:
+      return "SAS";
+    case StorageBusType::Sata:
+      return "SATA";
+    case StorageBusType::Sd:
+      return "SD";
+    case StorageBusType::Mmc:
+      return "MMC";
+    case StorageBusType::Virtual:
+      return "virtual";
+    case StorageBusType::FileBackedVirtual:
+      return "file-backed virtual";
+    case StorageBusType::Unknown:
+      break;
   }
   return "unknown";
 }
@@ -58,8 +74,9 @@ std::vector<HostDrive> CompositeDriveHost::Scan() {
 }
 
 HostOpenResult CompositeDriveHost::Open(const std::string& rootPath) {
-  const auto extra = std::find_if(extras_.begin(), extras_.end(),
-                                  [&](const ExtraDrive& e) { return e.drive.rootPath == rootPath; });
+  const auto extra = std::find_if(extras_.begin(), extras_.end(), [&](const ExtraDrive& e) {
+    return e.drive.rootPath == rootPath;
+  });
   if (extra == extras_.end()) {
     if (system_) return system_->Open(rootPath);
     HostOpenResult result;

@@ -22,8 +22,12 @@ struct NodeAttempt {
   int error = 0;
 };
 
-bool IsPermissionError(int error) { return error == EACCES || error == EPERM || error == EROFS; }
-bool IsMissingError(int error) { return error == ENOENT || error == ENODEV || error == ENXIO; }
+bool IsPermissionError(int error) {
+  return error == EACCES || error == EPERM || error == EROFS;
+}
+bool IsMissingError(int error) {
+  return error == ENOENT || error == ENODEV || error == ENXIO;
+}
 
 std::optional<long> NumberAfter(const std::string& text, const std::string& prefix) {
   if (text.size() <= prefix.size() || text.compare(0, prefix.size(), prefix) != 0) {

@@ -27,9 +27,9 @@ using NodeOpener = std::function<NodeOpenResult(const std::string& node, bool wr
 using NodeAccessCheck = std::function<int(const std::string& node, bool writable)>;
 
 struct LinuxDriveHostOptions {
-  std::string root = "/";        // where /sys and /dev are read; a prepared folder in tests
-  NodeOpener opener;             // empty: this build cannot send commands to real drives
-  NodeAccessCheck accessCheck;   // empty: the effective user's rights (faccessat)
+  std::string root = "/";       // where /sys and /dev are read; a prepared folder in tests
+  NodeOpener opener;            // empty: this build cannot send commands to real drives
+  NodeAccessCheck accessCheck;  // empty: the effective user's rights (faccessat)
 };
 
 // Optical drives from sysfs: /sys/class/block/srN, its SCSI device

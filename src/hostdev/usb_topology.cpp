@@ -5,7 +5,9 @@
 namespace corvantis {
 
 namespace {
-std::uint32_t Byte(int value) { return static_cast<std::uint32_t>(std::clamp(value, 0, 255)); }
+std::uint32_t Byte(int value) {
+  return static_cast<std::uint32_t>(std::clamp(value, 0, 255));
+}
 }  // namespace
 
 std::int32_t PackUsbPosition(const UsbPlace& place) {

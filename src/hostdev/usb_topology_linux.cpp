@@ -47,8 +47,8 @@ std::optional<UsbDeviceName> ParseUsbDeviceName(const std::string& name) {
   std::size_t start = dash + 1;
   while (true) {
     const auto dot = name.find('.', start);
-    const auto port =
-        ParseDecimal(name.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+    const auto port = ParseDecimal(
+        name.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
     if (!port || *port == 0) return std::nullopt;
     parsed.ports.push_back(*port);
     if (dot == std::string::npos) break;
@@ -160,8 +160,7 @@ std::int32_t TUsbController::FindUsbPosition(const std::string& devicePath) {
     hub = 1 + static_cast<int>(std::count_if(hubs.begin(), hubs.end(),
                                              [&](const HubKey& h) { return h < parent; }));
   }
-  position_ =
-      PackUsbPosition(UsbPlace{controller, hub, static_cast<int>(device->ports.back())});
+  position_ = PackUsbPosition(UsbPlace{controller, hub, static_cast<int>(device->ports.back())});
   found_ = true;
   return position_;
 }

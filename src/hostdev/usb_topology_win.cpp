@@ -170,14 +170,14 @@ struct TUsbController::Impl {
   void WalkHubPorts(HANDLE hub, int ports) {
     if (found) return;
     for (int i = 1; i <= ports && !found; ++i) {
-      std::vector<BYTE> buffer(sizeof(USB_NODE_CONNECTION_INFORMATION) + 32 * sizeof(USB_PIPE_INFO));
+      std::vector<BYTE> buffer(sizeof(USB_NODE_CONNECTION_INFORMATION) +
+                               32 * sizeof(USB_PIPE_INFO));
       auto* info = reinterpret_cast<USB_NODE_CONNECTION_INFORMATION*>(buffer.data());
       info->ConnectionIndex = static_cast<ULONG>(i);
       DWORD got = 0;
-      const bool asked =
-          DeviceIoControl(hub, IOCTL_USB_GET_NODE_CONNECTION_INFORMATION, info,
-                          static_cast<DWORD>(buffer.size()), info,
-                          static_cast<DWORD>(buffer.size()), &got, nullptr);
+      const bool asked = DeviceIoControl(hub, IOCTL_USB_GET_NODE_CONNECTION_INFORMATION, info,
+                                         static_cast<DWORD>(buffer.size()), info,
+                                         static_cast<DWORD>(buffer.size()), &got, nullptr);
       position = PackUsbPosition(UsbPlace{controllerOrdinal, hubNumber, i});
       if (i == ports && hubEnteredMark) --hubNumber;
       if (!asked || info->ConnectionStatus != DeviceConnected) {
@@ -209,8 +209,8 @@ struct TUsbController::Impl {
     if (hub == INVALID_HANDLE_VALUE) return;
     USB_NODE_INFORMATION node{};
     DWORD got = 0;
-    if (DeviceIoControl(hub, IOCTL_USB_GET_NODE_INFORMATION, &node, sizeof node, &node,
-                        sizeof node, &got, nullptr)) {
+    if (DeviceIoControl(hub, IOCTL_USB_GET_NODE_INFORMATION, &node, sizeof node, &node, sizeof node,
+                        &got, nullptr)) {
       if (rootHub) ++hubNumber;
       WalkHubPorts(hub, node.u.HubInformation.HubDescriptor.bNumberOfPorts);
     }
@@ -235,9 +235,9 @@ struct TUsbController::Impl {
         hubNumber = 0;
       }
       USB_ROOT_HUB_NAME hubProbe{};
-      if (auto rootHub = AskName(controller, IOCTL_USB_GET_ROOT_HUB_NAME, hubProbe,
-                                 offsetof(USB_ROOT_HUB_NAME, RootHubName),
-                                 &USB_ROOT_HUB_NAME::ActualLength)) {
+      if (auto rootHub =
+              AskName(controller, IOCTL_USB_GET_ROOT_HUB_NAME, hubProbe,
+                      offsetof(USB_ROOT_HUB_NAME, RootHubName), &USB_ROOT_HUB_NAME::ActualLength)) {
         WalkHub("\\\\.\\" + *rootHub, true);
       }
       CloseHandle(controller);

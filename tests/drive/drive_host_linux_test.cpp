@@ -123,7 +123,8 @@ TEST(LinuxDriveHostTest, ReadsAddressBusAndUsbPlaceFromTheDevicePath) {
       {kSas, StorageBusType::Sas, {8, 0, 0, 1}, -1},
       {"/sys/devices/platform/odd/cdrom", StorageBusType::Unknown, {-1, 0, 0, 0}, -1},
   };
-  for (std::size_t i = 0; i < std::size(cases); ++i) sysfs.AddDrive(static_cast<int>(i), cases[i].device);
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    sysfs.AddDrive(static_cast<int>(i), cases[i].device);
 
   FakeRights rights(sysfs);
   const auto drives = LinuxDriveHost(rights.Options()).Scan();
@@ -172,16 +173,45 @@ TEST(LinuxDriveHostTest, ChoosesTheCommandNodeAndExplainsWhatIsMissing) {
     const char* fixHas;
   } cases[] = {
       {"generic node usable", true, {}, false, HostAccess::Full, "/dev/sg4", "", ""},
-      {"sg not loaded", false, {}, false, HostAccess::Limited, "/dev/sr0", "(sg) is not loaded",
+      {"sg not loaded",
+       false,
+       {},
+       false,
+       HostAccess::Limited,
+       "/dev/sr0",
+       "(sg) is not loaded",
        "modprobe sg"},
-      {"generic node refused", true, {{"/dev/sg4", true}}, false, HostAccess::Limited, "/dev/sr0",
-       "no permission to open /dev/sg4", "setfacl -m u:$USER:rw /dev/sg4"},
-      {"block node read-only", true, {{"/dev/sg4", true}, {"/dev/sr0", true}}, false,
-       HostAccess::Limited, "/dev/sr0", "opens only for reading", "/dev/sg4"},
-      {"nothing allowed", true, {{"/dev/sg4", true}, {"/dev/sr0", true}, {"/dev/sr0", false}},
-       false, HostAccess::Unavailable, "/dev/sg4", "no permission to open /dev/sg4 or /dev/sr0",
+      {"generic node refused",
+       true,
+       {{"/dev/sg4", true}},
+       false,
+       HostAccess::Limited,
+       "/dev/sr0",
+       "no permission to open /dev/sg4",
+       "setfacl -m u:$USER:rw /dev/sg4"},
+      {"block node read-only",
+       true,
+       {{"/dev/sg4", true}, {"/dev/sr0", true}},
+       false,
+       HostAccess::Limited,
+       "/dev/sr0",
+       "opens only for reading",
+       "/dev/sg4"},
+      {"nothing allowed",
+       true,
+       {{"/dev/sg4", true}, {"/dev/sr0", true}, {"/dev/sr0", false}},
+       false,
+       HostAccess::Unavailable,
+       "/dev/sg4",
+       "no permission to open /dev/sg4 or /dev/sr0",
        "setfacl -m u:$USER:rw /dev/sg4 /dev/sr0"},
-      {"no node at all", false, {}, true, HostAccess::Unavailable, "/dev/sr0", "does not exist",
+      {"no node at all",
+       false,
+       {},
+       true,
+       HostAccess::Unavailable,
+       "/dev/sr0",
+       "does not exist",
        "udev"},
   };
   for (const auto& c : cases) {
@@ -221,8 +251,8 @@ TEST(LinuxDriveHostTest, OpenTriesTheGenericNodeThenTheBlockNode) {
   EXPECT_EQ(limited.access, HostAccess::Limited);
   EXPECT_EQ(limited.transport->Describe(), sysfs.Host("/dev/sr1"));
   EXPECT_NE(limited.problem.reason.find("refuses vendor commands"), std::string::npos);
-  EXPECT_EQ(rights.opened, (std::vector<std::string>{"/dev/sg0 rw", "/dev/sg1 rw", "/dev/sr1 rw",
-                                                     "/dev/sr1 ro"}));
+  EXPECT_EQ(rights.opened,
+            (std::vector<std::string>{"/dev/sg0 rw", "/dev/sg1 rw", "/dev/sr1 rw", "/dev/sr1 ro"}));
 }
 
 TEST(LinuxDriveHostTest, OpenFailuresSayWhyAndWhatToDo) {

@@ -29,15 +29,15 @@ class UsbTopologyTest : public ::testing::Test {
 
   void SetUp() override {
     const std::string xhci = kXhci, ehci = kEhci;
-    for (const auto& [path, hub] : std::initializer_list<std::pair<std::string, bool>>{
-             {xhci + "/usb1", true},
-             {xhci + "/usb2", true},
-             {ehci + "/usb3", true},
-             {xhci + "/usb1/1-2", true},
-             {xhci + "/usb1/1-2/1-2.3", false},
-             {xhci + "/usb1/1-4", true},
-             {ehci + "/usb3/3-1", true},
-             {ehci + "/usb3/3-1/3-1.2", true}}) {
+    for (const auto& [path, hub] :
+         std::initializer_list<std::pair<std::string, bool>>{{xhci + "/usb1", true},
+                                                             {xhci + "/usb2", true},
+                                                             {ehci + "/usb3", true},
+                                                             {xhci + "/usb1/1-2", true},
+                                                             {xhci + "/usb1/1-2/1-2.3", false},
+                                                             {xhci + "/usb1/1-4", true},
+                                                             {ehci + "/usb3/3-1", true},
+                                                             {ehci + "/usb3/3-1/3-1.2", true}}) {
       sysfs.AddUsbDevice(path, hub);
     }
   }
