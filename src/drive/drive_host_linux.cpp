@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "drive/system_transport.h"
+
 namespace corvantis {
 
 namespace {
@@ -325,8 +327,28 @@ HostOpenResult LinuxDriveHost::Open(const std::string& rootPath) {
   return result;
 }
 
+NodeOpener SystemNodeOpener() {
+  return [](const std::string& node, bool writable) {
+    NodeOpenResult result;
+    // The backend falls back to reading only by itself; a caller that needs
+    // writing learns here that it would not get it.
+    if (writable && faccessat(AT_FDCWD, node.c_str(), R_OK | W_OK, AT_EACCESS) != 0) {
+      result.error = errno;
+      return result;
+    }
+    TransportOpenOptions options;
+    options.preferGenericNode = false;  // the host has chosen the node already
+    TransportOpenResult opened = OpenSystemTransport(node, options);
+    result.transport = std::move(opened.transport);
+    result.error = result.transport ? 0 : opened.systemError;
+    return result;
+  };
+}
+
 std::unique_ptr<DriveHost> MakeSystemDriveHost() {
-  return std::make_unique<LinuxDriveHost>(LinuxDriveHostOptions{});
+  LinuxDriveHostOptions options;
+  options.opener = SystemNodeOpener();
+  return std::make_unique<LinuxDriveHost>(std::move(options));
 }
 
 }  // namespace corvantis

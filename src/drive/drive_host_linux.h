@@ -57,6 +57,9 @@ class LinuxDriveHost final : public DriveHost {
   NodeAccessCheck accessCheck_;
 };
 
+// Opens nodes through the SG_IO backend (drive/system_transport.h).
+NodeOpener SystemNodeOpener();
+
 // The number N of an optical block device name "srN"; nothing for other names.
 std::optional<std::uint32_t> OpticalDeviceNumber(const std::string& name);
 

@@ -1,7 +1,6 @@
 // Prints what the drive host finds on this machine and what opening each drive
 // gives, one line per drive. Run inside the emulator to check the sysfs parsing
 // against a real kernel.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,33 +13,15 @@ namespace {
 
 using namespace corvantis;
 
-// Stands in for a transport: holds the opened node.
-class HeldNode final : public Transport {
- public:
-  HeldNode(int fd, std::string node) : fd_(fd), node_(std::move(node)) {}
-  ~HeldNode() override { close(fd_); }
-  CommandOutcome Execute(const CommandBlock&, DataDirection, std::uint8_t*, std::uint32_t,
-                         std::uint32_t) override {
-    CommandOutcome outcome;
-    outcome.refusal = SystemRefusal::Unsupported;
-    return outcome;
-  }
-  std::string Describe() const override { return node_; }
-
- private:
-  int fd_;
-  std::string node_;
-};
-
-NodeOpenResult OpenNode(const std::string& node, bool writable) {
-  NodeOpenResult result;
-  const int fd = open(node.c_str(), (writable ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    result.error = errno;
-  } else {
-    result.transport = std::make_unique<HeldNode>(fd, node);
-  }
-  return result;
+// Vendor and product from a standard INQUIRY sent through the transport.
+std::string Inquire(Transport& transport) {
+  CommandBlock cdb{};
+  cdb[0] = 0x12;
+  cdb[4] = 36;
+  std::uint8_t reply[36] = {};
+  const auto outcome = transport.Execute(cdb, DataDirection::DataIn, reply, sizeof reply, 10);
+  if (!outcome.ok || outcome.transferred < 32) return "INQUIRY failed";
+  return "INQUIRY \"" + std::string(reinterpret_cast<const char*>(reply + 8), 24) + "\"";
 }
 
 const char* AccessName(HostAccess access) {
@@ -73,7 +54,7 @@ int main(int argc, char** argv) {
       options.root = arg;
     }
   }
-  options.opener = OpenNode;
+  options.opener = SystemNodeOpener();
   LinuxDriveHost host(std::move(options));
   const auto drives = host.Scan();
   std::printf("drives: %zu\n", drives.size());
@@ -89,8 +70,9 @@ int main(int argc, char** argv) {
       std::printf("  problem: %s\n  fix: %s\n", d.problem.reason.c_str(), d.problem.fix.c_str());
     }
     const auto opened = host.Open(d.rootPath);
-    std::printf("  open %s: %s via %s\n", d.rootPath.c_str(), AccessName(opened.access),
-                opened ? opened.transport->Describe().c_str() : opened.problem.reason.c_str());
+    std::printf("  open %s: %s via %s%s\n", d.rootPath.c_str(), AccessName(opened.access),
+                opened ? opened.transport->Describe().c_str() : opened.problem.reason.c_str(),
+                opened ? (", " + Inquire(*opened.transport)).c_str() : "");
   }
   return drives.empty() ? 1 : 0;
 }
