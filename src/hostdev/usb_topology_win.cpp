@@ -5,7 +5,6 @@
 // enters them, and the 1-based port on the hub.
 #include <windows.h>
 // clang-format off
-#include <initguid.h>
 #include <cfgmgr32.h>
 #include <setupapi.h>
 #include <usbioctl.h>

@@ -6,11 +6,13 @@
 #include <map>
 
 #include "support/fake_sysfs.h"
+#include "support/named_transport.h"
 
 namespace corvantis {
 namespace {
 
 using testing::FakeSysfs;
+using testing::NamedTransport;
 
 const std::string kSata = "/sys/devices/pci0000:00/0000:00:1f.2/ata3/host2/target2:0:0/2:0:0:0";
 const std::string kIde = "/sys/devices/pci0000:00/0000:00:01.1/ata2/host1/target1:0:1/1:0:1:0";
@@ -23,20 +25,6 @@ const std::string kFirewire =
 const std::string kSas =
     "/sys/devices/pci0000:00/0000:00:02.0/0000:01:00.0/host8/port-8:0/end_device-8:0/"
     "target8:0:0/8:0:0:1";
-
-// A transport that only names its node.
-class NamedTransport final : public Transport {
- public:
-  explicit NamedTransport(std::string node) : node_(std::move(node)) {}
-  CommandOutcome Execute(const CommandBlock&, DataDirection, std::uint8_t*, std::uint32_t,
-                         std::uint32_t) override {
-    return {};
-  }
-  std::string Describe() const override { return node_; }
-
- private:
-  std::string node_;
-};
 
 // Rights of this process per node and mode, for both the scan's check and the
 // opener; anything not listed is allowed.

@@ -2,21 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/named_transport.h"
+
 namespace corvantis {
 namespace {
 
-class NamedTransport final : public Transport {
- public:
-  explicit NamedTransport(std::string name) : name_(std::move(name)) {}
-  CommandOutcome Execute(const CommandBlock&, DataDirection, std::uint8_t*, std::uint32_t,
-                         std::uint32_t) override {
-    return {};
-  }
-  std::string Describe() const override { return name_; }
-
- private:
-  std::string name_;
-};
+using testing::NamedTransport;
 
 // A system with fixed drives whose Open names the drive it opened.
 class ListedHost final : public DriveHost {
