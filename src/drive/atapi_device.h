@@ -1,11 +1,15 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "drive/clock.h"
+#include "drive/drive_host.h"
+#include "drive/drive_slot.h"
 #include "drive/hi_timer.h"
 #include "drive/os_info.h"
 #include "drive/transport.h"
@@ -32,6 +36,7 @@ struct Msf {
 // The class is implemented in several files, one per concern:
 //   atapi_device.cpp        transport, buffers, sense, waits
 //   standard_commands.cpp   standard command builders, reply readers, addresses
+//   drive_table.cpp         drive table, discovery, selection, identity, drive type
 // Further concerns (drive table, vendor commands, media status) add their own
 // section below and their own file.
 //
@@ -190,6 +195,57 @@ class AtapiDevice {
   static std::int32_t MsfToLba(std::uint8_t minute, std::uint8_t second, std::uint8_t frame);
   static Msf LbaToMsf(std::int32_t lba);
 
+  // ---------------------------------------------------------------------------
+  // Drive table (drive_table.cpp). One object finds the drives (the master);
+  // others copy its table with CopyFrom. Each object selects one drive at a
+  // time: SelectDrive opens it, CloseDrive closes it; at rest no drive is open.
+
+  static constexpr std::size_t kMaxDrives = 16;
+  // INQUIRY tries per drive during discovery before the drive is dropped.
+  static constexpr int kIdentityAttempts = 10;
+  // TEST UNIT READY sends at most while GetDriveType waits out unit attentions
+  // (a drive reports one once after a reset or a medium change).
+  static constexpr int kUnitAttentionSends = 8;
+
+  // Fills the table from `host`: every usable optical drive (at most 16), in
+  // address order, identified and classified. The host must outlive this
+  // object and every copy of it.
+  void DiscoverDrives(DriveHost& host);
+  // The same with this platform's drives plus the virtual drives that the
+  // environment configures (CORVANTIS_VIRTUAL_DRIVES).
+  void DiscoverDrives();
+
+  std::uint16_t DriveCount() const { return driveCount_; }
+  // The slot, or null when `index` is not below DriveCount() or not present.
+  const DriveSlot* GetDriveSlot(int index) const;
+  // Drives that exist but are not in the table (cannot be opened, never
+  // identified, beyond the 16 slots, virtual drives that did not load).
+  const std::vector<UnusableDrive>& UnusableDrives() const { return unusable_; }
+
+  // Selects and opens the drive in slot `index` (-1: the selected one again).
+  // False when there is no such drive or it cannot be opened (then
+  // LastOpenProblem() tells why).
+  bool SelectDrive(std::int16_t index = -1);
+  // Closes the selected drive; the address becomes -1. The selection stays.
+  void CloseDrive();
+  std::int16_t SelectedIndex() const { return selectedIndex_; }
+  const HostProblem& LastOpenProblem() const { return lastOpenProblem_; }
+
+  // Takes over the table and selection state of `source`, without an open
+  // drive.
+  void CopyFrom(const AtapiDevice& source);
+
+  // Asks the selected drive who it is (INQUIRY, else the vendor INQUIRY).
+  // True when it answered with a non-empty identity; fills Identity() and
+  // ExtendedIdentity().
+  bool ReadIdentity();
+  const DriveIdentity& Identity() const { return identity_; }
+  // The selected drive answered only the vendor INQUIRY.
+  bool ExtendedIdentity() const { return extendedIdentity_; }
+
+  // Classifies the selected drive (drive type code, see drive_slot.h).
+  std::uint8_t GetDriveType();
+
  private:
   bool EnsureBuffer(std::unique_ptr<std::uint8_t[]>& buffer, std::uint32_t& capacity,
                     std::uint32_t size);
@@ -223,6 +279,23 @@ class AtapiDevice {
 
   HiTimer waitTimer_;
   HiTimer pollTimer_;
+
+  // Drive table state.
+  void ScanHost(DriveHost& host);
+  void NumberUnaddressedDrives();
+  void SortSlots();
+  bool SendBridgeWakeUp();
+
+  std::array<DriveSlot, kMaxDrives> slots_{};
+  std::uint16_t driveCount_ = 0;
+  std::int16_t selectedIndex_ = -1;
+  bool extendedIdentity_ = false;
+  DriveIdentity identity_;
+  std::vector<UnusableDrive> unusable_;
+  HostProblem lastOpenProblem_;
+  DriveHost* host_ = nullptr;
+  std::shared_ptr<DriveHost> ownedHost_;     // the default host, shared with copies
+  std::vector<UnusableDrive> hostProblems_;  // virtual drives the default host could not load
 };
 
 }  // namespace corvantis

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "drive/clock.h"
+#include "drive/drive_host.h"
+#include "drive/drive_slot.h"
+
+namespace corvantis {
+
+// The environment variable that names virtual drives for every program: a
+// list of virtual drive descriptions separated by colons.
+inline constexpr const char* kVirtualDrivesVariable = "CORVANTIS_VIRTUAL_DRIVES";
+
+// The entries of a colon-separated list, empty ones left out.
+std::vector<std::string> SplitVirtualDriveList(std::string_view list);
+// The virtual drives the environment names (CORVANTIS_VIRTUAL_DRIVES).
+std::vector<std::string> VirtualDriveSpecsFromEnvironment();
+
+// A drive host and what went wrong while making it.
+struct DriveHostSetup {
+  std::unique_ptr<DriveHost> host;
+  std::vector<UnusableDrive> problems;  // virtual drives that could not be loaded
+};
+
+// This platform's drives followed by the virtual drives `virtualSpecs` names
+// (ready-made names or description files). Each virtual drive keeps its state
+// (tray, medium, written data) for the life of the host, across opens; its
+// waits run on `clock`, which must outlive the host.
+DriveHostSetup MakeDefaultDriveHost(const std::vector<std::string>& virtualSpecs, Clock& clock);
+
+// A transport that forwards to a transport shared with others, so one drive
+// can be opened and closed many times and keep its state.
+class SharedTransport final : public Transport {
+ public:
+  explicit SharedTransport(std::shared_ptr<Transport> target) : target_(std::move(target)) {}
+  CommandOutcome Execute(const CommandBlock& cdb, DataDirection direction, std::uint8_t* data,
+                         std::uint32_t length, std::uint32_t timeoutSeconds) override {
+    return target_->Execute(cdb, direction, data, length, timeoutSeconds);
+  }
+  std::string Describe() const override { return target_->Describe(); }
+  std::string RefusalAdvice(const CommandBlock& cdb, const CommandOutcome& outcome) const override {
+    return target_->RefusalAdvice(cdb, outcome);
+  }
+
+ private:
+  std::shared_ptr<Transport> target_;
+};
+
+// An extra drive for a composite host whose every open hands out `drive`.
+ExtraDrive SharedExtraDrive(HostDrive description, std::shared_ptr<Transport> drive);
+
+}  // namespace corvantis
