@@ -209,11 +209,9 @@ class AtapiDevice {
 
   // Fills the table from `host`: every usable optical drive (at most 16), in
   // address order, identified and classified. The host must outlive this
-  // object and every copy of it.
+  // object and every copy of it. Programs pass the default host
+  // (default_drive_host.h: this system's drives plus configured virtual drives).
   void DiscoverDrives(DriveHost& host);
-  // The same with this platform's drives plus the virtual drives that the
-  // environment configures (CORVANTIS_VIRTUAL_DRIVES).
-  void DiscoverDrives();
 
   std::uint16_t DriveCount() const { return driveCount_; }
   // The slot, or null when `index` is not below DriveCount() or not present.
@@ -294,8 +292,6 @@ class AtapiDevice {
   std::vector<UnusableDrive> unusable_;
   HostProblem lastOpenProblem_;
   DriveHost* host_ = nullptr;
-  std::shared_ptr<DriveHost> ownedHost_;     // the default host, shared with copies
-  std::vector<UnusableDrive> hostProblems_;  // virtual drives the default host could not load
 };
 
 }  // namespace corvantis

@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "drive/atapi_device.h"
-#include "drive/default_drive_host.h"
 #include "drive/event_hook.h"
 
 namespace corvantis {
@@ -65,26 +64,13 @@ std::string_view DriveTypeName(std::uint8_t code) {
   return code < kDriveTypeCount ? kDriveTypeNames[code] : kDriveTypeNames[kDriveUnknown];
 }
 
-void AtapiDevice::DiscoverDrives() {
-  if (!ownedHost_ || host_ != ownedHost_.get()) {
-    DriveHostSetup setup = MakeDefaultDriveHost(VirtualDriveSpecsFromEnvironment(), *clock_);
-    ownedHost_ = std::move(setup.host);
-    hostProblems_ = std::move(setup.problems);
-  }
-  DiscoverDrives(*ownedHost_);
-}
-
 void AtapiDevice::DiscoverDrives(DriveHost& host) {
-  if (&host != ownedHost_.get()) {
-    ownedHost_.reset();
-    hostProblems_.clear();
-  }
   CloseDrive();
   host_ = &host;
   slots_.fill(DriveSlot{});
   driveCount_ = 0;
   selectedIndex_ = -1;
-  unusable_ = hostProblems_;
+  unusable_.clear();
 
   ScanHost(host);
   driveCount_ = static_cast<std::uint16_t>(
@@ -287,8 +273,6 @@ void AtapiDevice::CopyFrom(const AtapiDevice& source) {
   identity_ = source.identity_;
   unusable_ = source.unusable_;
   host_ = source.host_;
-  ownedHost_ = source.ownedHost_;
-  hostProblems_ = source.hostProblems_;
 }
 
 bool AtapiDevice::ReadIdentity() {
