@@ -11,6 +11,7 @@ packages=(
   libudev-dev
   libglib2.0-dev libglib2.0-bin desktop-file-utils fonts-dejavu-core
   xvfb xauth
+  nlohmann-json3-dev
   genisoimage qemu-system-x86 busybox-static cpio xz-utils
 )
 

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "drive/virtual/virtual_drive_open.h"
+
 namespace corvantis {
 
 std::vector<std::string> SplitVirtualDriveList(std::string_view list) {
@@ -34,13 +36,49 @@ ExtraDrive SharedExtraDrive(HostDrive description, std::shared_ptr<Transport> dr
   return extra;
 }
 
-DriveHostSetup MakeDefaultDriveHost(const std::vector<std::string>& virtualSpecs, Clock& clock) {
-  (void)clock;
+StorageBusType BusTypeFromName(std::string_view name) {
+  if (name == "usb") return StorageBusType::Usb;
+  if (name == "1394") return StorageBusType::Ieee1394;
+  if (name == "sata") return StorageBusType::Sata;
+  if (name == "ata") return StorageBusType::Atapi;
+  if (name == "scsi") return StorageBusType::Scsi;
+  return StorageBusType::Virtual;
+}
+
+DriveHostSetup MakeDefaultDriveHost(const std::vector<std::string>& virtualSpecs, Clock& clock,
+                                    std::optional<double> timeScale) {
+  return MakeDriveHostWith(MakeSystemDriveHost(), virtualSpecs, clock, timeScale);
+}
+
+DriveHostSetup MakeDriveHostWith(std::unique_ptr<DriveHost> system,
+                                 const std::vector<std::string>& virtualSpecs, Clock& clock,
+                                 std::optional<double> timeScale) {
   DriveHostSetup setup;
-  auto host = std::make_unique<CompositeDriveHost>(MakeSystemDriveHost());
+  auto host = std::make_unique<CompositeDriveHost>(std::move(system));
+  virtualdrive::VirtualDriveOptions options;
+  options.timeScale = timeScale;
   for (const auto& spec : virtualSpecs) {
-    setup.problems.push_back(
-        {spec, {"virtual drives are not part of this build", "use a build with virtual drives"}});
+    auto opened = virtualdrive::OpenVirtualDrive(spec, clock, options);
+    if (!opened) {
+      setup.problems.push_back(
+          {spec,
+           {opened.error, "name a ready-made virtual drive or a description file (.vdrive)"}});
+      continue;
+    }
+    HostDrive listing;
+    listing.rootPath = opened.drive->Describe();
+    listing.commandNode = listing.rootPath;
+    listing.busType = BusTypeFromName(opened.drive->Config().drive.bus);
+    // No address: the table numbers the virtual drives after the system's.
+    listing.address.port = -1;
+    std::shared_ptr<Transport> drive = std::move(opened.drive);
+    const std::string name = listing.rootPath;
+    if (!host->AddExtra(SharedExtraDrive(std::move(listing), std::move(drive)))) {
+      setup.problems.push_back({spec,
+                                {"a virtual drive named " + name + " is already configured",
+                                 "configure each virtual drive once, or copy its description "
+                                 "under another name"}});
+    }
   }
   setup.host = std::move(host);
   return setup;

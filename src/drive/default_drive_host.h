@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +31,18 @@ struct DriveHostSetup {
 // (ready-made names or description files). Each virtual drive keeps its state
 // (tray, medium, written data) for the life of the host, across opens; its
 // waits run on `clock`, which must outlive the host.
-DriveHostSetup MakeDefaultDriveHost(const std::vector<std::string>& virtualSpecs, Clock& clock);
+// `timeScale`, when set, replaces the descriptions' own scale of the drives'
+// durations (spin-up, erase, burn).
+DriveHostSetup MakeDefaultDriveHost(const std::vector<std::string>& virtualSpecs, Clock& clock,
+                                    std::optional<double> timeScale = std::nullopt);
+
+// The same with `system` (which may be null) in place of this system's drives.
+DriveHostSetup MakeDriveHostWith(std::unique_ptr<DriveHost> system,
+                                 const std::vector<std::string>& virtualSpecs, Clock& clock,
+                                 std::optional<double> timeScale = std::nullopt);
+
+// The storage bus a virtual drive description names ("usb", "sata", ...).
+StorageBusType BusTypeFromName(std::string_view name);
 
 // A transport that forwards to a transport shared with others, so one drive
 // can be opened and closed many times and keep its state.

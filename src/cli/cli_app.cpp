@@ -1,0 +1,153 @@
+#include "cli/cli_app.h"
+
+#include "build_version.h"
+#include "cli/drives_command.h"
+#include "cli/eject_command.h"
+#include "cli/exit_codes.h"
+#include "cli/media_command.h"
+
+namespace corvantis::cli {
+
+CliApp::CliApp(HostFactory factory, Clock& clock) : factory_(std::move(factory)), clock_(clock) {
+  commands_.push_back(std::make_unique<DrivesCommand>());
+  commands_.push_back(std::make_unique<MediaCommand>());
+  commands_.push_back(std::make_unique<EjectCommand>());
+}
+
+HostFactory CliApp::DefaultHostFactory() {
+  return [](const std::vector<std::string>& virtualSpecs, Clock& clock) {
+    return MakeDefaultDriveHost(virtualSpecs, clock);
+  };
+}
+
+Subcommand* CliApp::Find(const std::string& name) const {
+  for (const auto& command : commands_) {
+    if (command->Name() == name) return command.get();
+  }
+  return nullptr;
+}
+
+std::string CliApp::HelpText() const {
+  std::string text =
+      "Usage: corvantis-cli [OPTIONS] COMMAND [ARGUMENTS]\n"
+      "\n"
+      "Finds the optical drives (CD, DVD, BD) and tells what medium they hold.\n"
+      "\n"
+      "Commands:\n";
+  for (const auto& command : commands_) {
+    std::string synopsis(command->Synopsis());
+    synopsis.resize(std::max<std::size_t>(synopsis.size() + 2, 17), ' ');
+    text += "  " + synopsis + std::string(command->Summary()) + "\n";
+  }
+  text +=
+      "\n"
+      "DRIVE is a slot number from 'drives' (0, 1, ...) or a drive's name as listed\n"
+      "(/dev/sr0, virtual:NAME).\n"
+      "\n"
+      "Options:\n"
+      "  --json                print JSON instead of text\n"
+      "  --virtual-drive SPEC  add a virtual drive: a ready-made name or a description\n"
+      "                        file; may be given more than once\n"
+      "  -h, --help            show this help and exit\n"
+      "  --version             show the version and exit\n"
+      "\n"
+      "Environment:\n"
+      "  CORVANTIS_VIRTUAL_DRIVES  virtual drives to add, separated by colons\n"
+      "\n"
+      "Exit status:\n"
+      "  0  success\n"
+      "  1  the drive or the system refused the command\n"
+      "  2  wrong usage (unknown command or option, missing or extra argument)\n"
+      "  3  no usable optical drive was found\n"
+      "  4  no such drive, or the drive cannot be opened\n"
+      "  5  a virtual drive could not be loaded\n";
+  return text;
+}
+
+int CliApp::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                const std::optional<std::string>& virtualDrivesVariable) {
+  bool json = false;
+  bool help = false;
+  bool version = false;
+  std::vector<std::string> virtualSpecs;
+  if (virtualDrivesVariable) virtualSpecs = SplitVirtualDriveList(*virtualDrivesVariable);
+  std::string commandName;
+  std::vector<std::string> commandArgs;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool option = !optionsEnded && arg.size() > 1 && arg[0] == '-';
+    if (!option) {
+      if (commandName.empty()) {
+        commandName = arg;
+      } else {
+        commandArgs.push_back(arg);
+      }
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg == "--json") {
+      json = true;
+    } else if (arg == "-h" || arg == "--help") {
+      help = true;
+    } else if (arg == "--version") {
+      version = true;
+    } else if (arg == "--virtual-drive" || arg.rfind("--virtual-drive=", 0) == 0) {
+      std::string spec;
+      if (arg == "--virtual-drive") {
+        if (i + 1 == args.size()) {
+          err << "corvantis-cli: --virtual-drive needs a virtual drive (a ready-made name or a "
+                 "description file)\n";
+          return kExitUsage;
+        }
+        spec = args[++i];
+      } else {
+        spec = arg.substr(std::string("--virtual-drive=").size());
+      }
+      if (spec.empty()) {
+        err << "corvantis-cli: --virtual-drive needs a virtual drive, not an empty text\n";
+        return kExitUsage;
+      }
+      virtualSpecs.push_back(spec);
+    } else {
+      err << "corvantis-cli: unknown option " << arg << " (try --help)\n";
+      return kExitUsage;
+    }
+  }
+  if (help) {
+    out << HelpText();
+    return kExitOk;
+  }
+  if (version) {
+    out << "corvantis-cli " << CORVANTIS_VERSION_TEXT << '\n';
+    return kExitOk;
+  }
+  if (commandName.empty()) {
+    err << "corvantis-cli: no command given (drives, media or eject; try --help)\n";
+    return kExitUsage;
+  }
+  Subcommand* command = Find(commandName);
+  if (command == nullptr) {
+    err << "corvantis-cli: unknown command \"" << commandName
+        << "\" (drives, media or eject; try --help)\n";
+    return kExitUsage;
+  }
+
+  DriveHostSetup setup = factory_(virtualSpecs, clock_);
+  if (!setup.problems.empty() || !setup.host) {
+    for (const auto& problem : setup.problems) {
+      err << "corvantis-cli: virtual drive \"" << problem.RootPath
+          << "\": " << problem.Problem.reason;
+      if (!problem.Problem.fix.empty()) err << "; to fix: " << problem.Problem.fix;
+      err << '\n';
+    }
+    return kExitVirtualDrive;
+  }
+  AtapiDevice device(clock_);
+  device.DiscoverDrives(*setup.host);
+  CliContext context{device, out, err, json};
+  const int status = command->Run(context, commandArgs);
+  device.CloseDrive();
+  return status;
+}
+
+}  // namespace corvantis::cli

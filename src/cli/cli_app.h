@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/subcommand.h"
+#include "drive/clock.h"
+#include "drive/default_drive_host.h"
+
+namespace corvantis::cli {
+
+// Makes the drive host from the virtual drives asked for (the default: this
+// platform's drives plus those virtual drives).
+using HostFactory =
+    std::function<DriveHostSetup(const std::vector<std::string>& virtualSpecs, Clock& clock)>;
+
+// corvantis-cli: global options, then one subcommand on the discovered drives.
+class CliApp {
+ public:
+  explicit CliApp(HostFactory factory = DefaultHostFactory(), Clock& clock = SystemClock());
+
+  // This system's drives plus the virtual drives asked for.
+  static HostFactory DefaultHostFactory();
+
+  // `args` without the program name; `virtualDrivesVariable` is the value of
+  // CORVANTIS_VIRTUAL_DRIVES, if set. Returns the exit status.
+  int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+          const std::optional<std::string>& virtualDrivesVariable);
+
+  std::string HelpText() const;
+
+ private:
+  Subcommand* Find(const std::string& name) const;
+
+  HostFactory factory_;
+  Clock& clock_;
+  std::vector<std::unique_ptr<Subcommand>> commands_;
+};
+
+}  // namespace corvantis::cli
