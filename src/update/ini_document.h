@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace corvantis {
+
+// An INI document held in memory: sections of "key=value" lines, read and written
+// by GLib's key-file parser. Section and key names keep their case and spelling
+// (spaces, '/' and '\' included), sections and keys keep their order, and values
+// are stored as they are given: no quoting and no escaping. A value must therefore
+// not hold a line break; the caller escapes those (see EscapeLineBreaks).
+class IniDocument {
+ public:
+  IniDocument();
+  ~IniDocument();
+  IniDocument(const IniDocument&) = delete;
+  IniDocument& operator=(const IniDocument&) = delete;
+  IniDocument(IniDocument&&) noexcept;
+  IniDocument& operator=(IniDocument&&) noexcept;
+
+  // Replaces the content with the parsed text (UTF-8). Comment lines ('#') are
+  // kept. False when the text is no INI document; the content is then empty.
+  bool Parse(const QByteArray& text);
+  // The document as text (UTF-8), ready to be written to a file.
+  QByteArray ToText() const;
+
+  QStringList Sections() const;
+  bool HasSection(const QString& section) const;
+  // The value as stored, or nullopt when the section or key is missing.
+  std::optional<QString> Value(const QString& section, const QString& key) const;
+  // Sets a value, creating the section at the end of the document when it is new.
+  // False when the section or key name cannot be written (see IsValidSectionName)
+  // or the value holds a line break.
+  bool SetValue(const QString& section, const QString& key, const QString& value);
+  // Removes a section with all its keys; nothing happens when it is missing.
+  void RemoveSection(const QString& section);
+
+  // A section name can be written when it is not empty and holds no '[', ']' or
+  // control character.
+  static bool IsValidSectionName(const QString& section);
+
+ private:
+  struct Handle;
+  std::unique_ptr<Handle> handle_;
+};
+
+}  // namespace corvantis

@@ -1,0 +1,285 @@
+#include "update/update_history.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace corvantis {
+namespace {
+
+const QString kApp = kApplicationSection.toString();
+// A drive as the history names it: device, vendor (8), product (16) and revision (4),
+// with the blanks the drive reports.
+const QString kDriveA = FirmwareSectionName("/dev/sr0", "HL-DT-ST", "DVDRAM GH24NSD1 ", "LG00");
+const QString kDriveB = FirmwareSectionName("/dev/sr1", "PLDS    ", "DVD+-RW DU-8A5LH", "6D1M");
+
+ProgramUpdateInfo Found(const QString& section) {
+  ProgramUpdateInfo info;
+  ResetUpdateInfo(info, section);
+  info.foundGroupPresent = true;
+  info.bUpdateFound = true;
+  info.Link = "http://updates.example/files/Setup.exe";
+  info.Name = "CorvantisSetup";
+  info.Version = "1.21.0";
+  info.Description = "First.Second";
+  info.aLastCheckTime = "2010/05/03 14:00:00";
+  return info;
+}
+
+class UpdateHistoryTest : public ::testing::Test {
+ protected:
+  UpdateHistoryTest()
+      : clock_(QDateTime(QDate(2010, 5, 3), QTime(14, 5, 7), Qt::UTC)),
+        history_(HistoryFilePath(dir_.path()), clock_, TimeStampSeparators{}) {}
+
+  QByteArray FileText() const {
+    QFile file(history_.filePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+  void SetFileText(const QByteArray& text) {
+    QFile file(history_.filePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+  }
+  ProgramUpdateInfo Load(const QString& section) const {
+    ProgramUpdateInfo info;
+    history_.LoadUpdateInfo(info, section);
+    return info;
+  }
+
+  QTemporaryDir dir_;
+  ManualWallClock clock_;
+  UpdateHistory history_;
+};
+
+TEST(HistoryFilePathTest, JoinsTheDataFolderAndTheFileName) {
+  EXPECT_EQ(HistoryFilePath("/home/ann/Documents/Corvantis"),
+            "/home/ann/Documents/Corvantis/history.ini");
+  EXPECT_EQ(HistoryFilePath("/tmp/"), "/tmp/history.ini");
+  EXPECT_EQ(HistoryFilePath("C:\\Temp\\"), "C:\\Temp\\history.ini");
+}
+
+TEST(NowTextTest, DateAndTimeWithTheLocaleSeparators) {
+  const QDateTime at(QDate(2010, 5, 3), QTime(14, 5, 7), Qt::UTC);
+  EXPECT_EQ(NowText(at), "2010/05/03 14:05:07");
+  EXPECT_EQ(NowText(QDateTime(QDate(987, 12, 31), QTime(0, 0, 9), Qt::UTC)), "0987/12/31 00:00:09");
+  EXPECT_EQ(
+      NowText(at, TimeStampSeparators::FromLocale(QLocale(QLocale::German, QLocale::Germany))),
+      "2010.05.03 14:05:07");
+  EXPECT_EQ(NowText(at, TimeStampSeparators::FromLocale(
+                            QLocale(QLocale::English, QLocale::UnitedStates))),
+            "2010/05/03 14:05:07");
+  const TimeStampSeparators finnish =
+      TimeStampSeparators::FromLocale(QLocale(QLocale::Finnish, QLocale::Finland));
+  EXPECT_EQ(finnish.time, u'.');
+}
+
+TEST_F(UpdateHistoryTest, SaveWritesThePlainFileFormat) {
+  ProgramUpdateInfo info = Found(kApp);
+  info.Description = "Line one\nLine two\r\nLine three";
+  ASSERT_TRUE(history_.SaveUpdateInfo(info));
+  EXPECT_EQ(FileText(),
+            "[CORVANTIS]\n"
+            "Date=2010/05/03\n"
+            "Time=14:05:07\n"
+            "bUpdateFound=1\n"
+            "Link=http://updates.example/files/Setup.exe\n"
+            "Name=CorvantisSetup\n"
+            "Version=1.21.0\n"
+            "Description=Line one/nLine two/r/nLine three\n"
+            "aLastCheckTime=2010/05/03 14:00:00\n");
+
+  // The release note is read back as stored.
+  const ProgramUpdateInfo loaded = Load(kApp);
+  EXPECT_EQ(loaded.Description, "Line one/nLine two/r/nLine three");
+  EXPECT_EQ(loaded.Name, "CorvantisSetup");
+  EXPECT_TRUE(loaded.bUpdateFound);
+  EXPECT_EQ(history_.NowText(), "2010/05/03 14:05:07");
+}
+
+TEST_F(UpdateHistoryTest, AnItemMovesThroughItsStatesAndKeepsItsKeys) {
+  ASSERT_TRUE(history_.SaveUpdateInfo(Found(kDriveA)));
+  EXPECT_EQ(history_.RefreshUpdateMenu(), (UpdateMenuState{true, false}));
+
+  // Downloaded: load the whole item, mark the download, save.
+  ProgramUpdateInfo item = Load(kDriveA);
+  item.bDownloadComplete = true;
+  item.TargetFile = "/home/ann/Documents/Corvantis/CorvantisSetup1.21.0.exe";
+  item.aLastDownloadTime = history_.NowText();
+  ASSERT_TRUE(history_.SaveUpdateInfo(item));
+  EXPECT_EQ(history_.RefreshUpdateMenu(), (UpdateMenuState{false, true}));
+
+  clock_.AdvanceSeconds(60);
+  item = Load(kDriveA);
+  item.bExecuted = true;
+  item.aLastExecuteTime = history_.NowText();
+  ASSERT_TRUE(history_.SaveUpdateInfo(item));
+  EXPECT_EQ(history_.RefreshUpdateMenu(), (UpdateMenuState{false, false}));
+
+  ProgramUpdateInfo expected = Found(kDriveA);
+  expected.downloadGroupPresent = true;
+  expected.executedGroupPresent = true;
+  expected.bDownloadComplete = true;
+  expected.bExecuted = true;
+  expected.TargetFile = "/home/ann/Documents/Corvantis/CorvantisSetup1.21.0.exe";
+  expected.aLastDownloadTime = "2010/05/03 14:05:07";
+  expected.aLastExecuteTime = "2010/05/03 14:06:07";
+  EXPECT_EQ(Load(kDriveA), expected);
+  EXPECT_TRUE(FileText().contains("Time=14:06:07\n"));
+}
+
+TEST_F(UpdateHistoryTest, SavingOnlyTheFoundGroupDropsTheOtherGroups) {
+  ProgramUpdateInfo done = Found(kApp);
+  done.downloadGroupPresent = done.executedGroupPresent = true;
+  done.bDownloadComplete = done.bExecuted = true;
+  done.TargetFile = "/tmp/CorvantisSetup1.20.0.exe";
+  done.aLastDownloadTime = done.aLastExecuteTime = "2010/05/01 10:00:00";
+  ASSERT_TRUE(history_.SaveUpdateInfo(done));
+  ASSERT_TRUE(history_.SaveUpdateInfo(Found(kDriveA)));
+
+  // The item is found again: it starts afresh in state "found".
+  ASSERT_TRUE(history_.SaveUpdateInfo(Found(kApp)));
+  const QByteArray text = FileText();
+  for (const char* key :
+       {"bDownloadComplete", "TargetFile", "aLastDownloadTime", "bExecuted", "aLastExecuteTime"}) {
+    EXPECT_FALSE(text.contains(key)) << key;
+  }
+  ProgramUpdateInfo expected = Found(kApp);
+  expected.downloadGroupPresent = expected.executedGroupPresent = true;
+  EXPECT_EQ(Load(kApp), expected);
+  // The other section is untouched and the rewritten one moved to the end.
+  EXPECT_EQ(history_.Sections(), (QStringList{kDriveA, kApp}));
+  EXPECT_EQ(history_.RefreshUpdateMenu(), (UpdateMenuState{true, false}));
+}
+
+TEST_F(UpdateHistoryTest, ValuesFromTheServerCannotForgeKeysOrSections) {
+  ASSERT_TRUE(history_.SaveUpdateInfo(Found(kApp)));
+  ProgramUpdateInfo hostile = Found(kDriveA);
+  hostile.bUpdateFound = false;
+  hostile.Name = "Setup\n[CORVANTIS]\nbDownloadComplete=1";
+  hostile.Link = "http://x/\r\nbUpdateFound=1";
+  hostile.Version = "[" + kDriveB + "]";
+  hostile.Description = "\n[" + kDriveB + "]\nbUpdateFound=1\n";
+  hostile.downloadGroupPresent = true;
+  hostile.TargetFile = "/tmp/a\nbExecuted=1";
+  ASSERT_TRUE(history_.SaveUpdateInfo(hostile));
+
+  EXPECT_EQ(history_.Sections(), (QStringList{kApp, kDriveA}));
+  const ProgramUpdateInfo loaded = Load(kDriveA);
+  EXPECT_FALSE(loaded.bUpdateFound);
+  EXPECT_FALSE(loaded.bDownloadComplete);
+  EXPECT_FALSE(loaded.bExecuted);
+  EXPECT_EQ(loaded.Name, "Setup/n[CORVANTIS]/nbDownloadComplete=1");
+  EXPECT_EQ(loaded.Link, "http://x//r/nbUpdateFound=1");
+  EXPECT_EQ(loaded.Version, "[" + kDriveB + "]");
+  EXPECT_EQ(loaded.TargetFile, "/tmp/a/nbExecuted=1");
+  EXPECT_EQ(loaded.Description, "/n[" + kDriveB + "]/nbUpdateFound=1/n");
+  EXPECT_FALSE(Load(kApp).bDownloadComplete);
+  EXPECT_EQ(history_.RefreshUpdateMenu(), (UpdateMenuState{true, false}));
+  // Saving what was loaded keeps every text: escaping is not applied twice.
+  ASSERT_TRUE(history_.SaveUpdateInfo(loaded));
+  EXPECT_EQ(Load(kDriveA), loaded);
+}
+
+TEST_F(UpdateHistoryTest, SectionNamesAreKeptExactlyOrRefused) {
+  ASSERT_TRUE(history_.SaveUpdateInfo(Found(kDriveB)));
+  EXPECT_EQ(history_.Sections(), QStringList{kDriveB});
+  EXPECT_TRUE(FileText().startsWith("[/dev/sr1PLDS    DVD+-RW DU-8A5LH6D1M]\n"));
+  EXPECT_TRUE(Load(kDriveB).bUpdateFound);
+  EXPECT_FALSE(Load(kDriveB.toLower()).bUpdateFound);
+
+  // A name that cannot stand between brackets on one line is not written at all.
+  const QByteArray before = FileText();
+  for (const QString& bad : {QString(), QString("/dev/sr0VENDOR]X"), QString("/dev/sr0[X"),
+                             QString("/dev/sr0\nX"), QString("/dev/sr0\tX")}) {
+    EXPECT_FALSE(history_.SaveUpdateInfo(Found(bad))) << bad.toStdString();
+  }
+  EXPECT_EQ(FileText(), before);
+}
+
+TEST_F(UpdateHistoryTest, LoadOfAMissingItemGivesEmptyValues) {
+  ProgramUpdateInfo info = Found(kApp);
+  history_.LoadUpdateInfo(info, kDriveA);  // no file yet
+  ProgramUpdateInfo expected;
+  expected.section = kDriveA;
+  expected.foundGroupPresent = expected.downloadGroupPresent = expected.executedGroupPresent = true;
+  EXPECT_EQ(info, expected);
+  EXPECT_FALSE(QFile::exists(history_.filePath()));
+  EXPECT_EQ(history_.RefreshUpdateMenu(), UpdateMenuState{});
+}
+
+TEST_F(UpdateHistoryTest, PruneKeepsTheProgramAndPresentDrives) {
+  ASSERT_TRUE(history_.SaveUpdateInfo(Found(kApp)));
+  ASSERT_TRUE(history_.SaveUpdateInfo(Found(kDriveA)));
+  ASSERT_TRUE(history_.SaveUpdateInfo(Found(kDriveB)));
+
+  ASSERT_TRUE(history_.PruneHistory({kDriveA, "/dev/sr9OTHER"}));
+  EXPECT_EQ(history_.Sections(), (QStringList{kApp, kDriveA}));
+
+  // Names compare exactly: a drive that reports its name in another case, or
+  // a new revision after a firmware update, is another drive.
+  const QString updatedA = FirmwareSectionName("/dev/sr0", "HL-DT-ST", "DVDRAM GH24NSD1 ", "LG01");
+  ASSERT_TRUE(history_.PruneHistory({kDriveA.toLower(), updatedA}));
+  EXPECT_EQ(history_.Sections(), QStringList{kApp});
+
+  // Without drives the program's section stays; a drive attached again starts afresh.
+  ASSERT_TRUE(history_.PruneHistory({}));
+  EXPECT_EQ(history_.Sections(), QStringList{kApp});
+  EXPECT_FALSE(Load(kDriveB).bUpdateFound);
+  const QByteArray before = FileText();
+  ASSERT_TRUE(history_.PruneHistory({}));
+  EXPECT_EQ(FileText(), before);
+}
+
+TEST_F(UpdateHistoryTest, MenuStateFollowsEverySection) {
+  struct Case {
+    const char* text;
+    UpdateMenuState expected;
+  };
+  const Case cases[] = {
+      {"", {false, false}},
+      {"[CORVANTIS]\nbUpdateFound=1\n", {true, false}},
+      {"[CORVANTIS]\nbUpdateFound=1\nbDownloadComplete=0\nbExecuted=0\n", {true, false}},
+      {"[CORVANTIS]\nbUpdateFound=1\nbDownloadComplete=1\n", {false, true}},
+      {"[CORVANTIS]\nbUpdateFound=1\nbDownloadComplete=1\nbExecuted=1\n", {false, false}},
+      {"[A]\nbUpdateFound=1\nbDownloadComplete=1\n[B]\nbUpdateFound=1\n", {true, true}},
+      {"[A]\nbUpdateFound=2\n", {true, false}},
+      {"[A]\nbUpdateFound=-1\n", {true, false}},
+      {"[A]\nbUpdateFound=yes\n", {false, false}},
+      {"[A]\nbUpdateFound=\n", {false, false}},
+      {"# a comment\n[A]\nbUpdateFound = 1\n", {true, false}},
+  };
+  for (const Case& c : cases) {
+    SetFileText(c.text);
+    EXPECT_EQ(history_.RefreshUpdateMenu(), c.expected) << c.text;
+  }
+}
+
+TEST_F(UpdateHistoryTest, AFileThatIsNoIniDocumentIsMovedAsideOnTheNextSave) {
+  const QByteArray garbage = "this is not\nan ini file]\n";
+  SetFileText(garbage);
+  EXPECT_EQ(history_.RefreshUpdateMenu(), UpdateMenuState{});
+  EXPECT_FALSE(Load(kApp).bUpdateFound);
+  EXPECT_TRUE(history_.PruneHistory({}));
+  EXPECT_EQ(FileText(), garbage);
+
+  ASSERT_TRUE(history_.SaveUpdateInfo(Found(kApp)));
+  EXPECT_TRUE(Load(kApp).bUpdateFound);
+  QFile aside(history_.filePath() + ".corrupt");
+  ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+  EXPECT_EQ(aside.readAll(), garbage);
+}
+
+TEST_F(UpdateHistoryTest, ASaveThatCannotBeWrittenReportsIt) {
+  UpdateHistory nowhere(HistoryFilePath(dir_.filePath("missing/folder")), clock_);
+  EXPECT_FALSE(nowhere.SaveUpdateInfo(Found(kApp)));
+  EXPECT_FALSE(QDir(dir_.filePath("missing")).exists());
+  // Nothing is left behind in the data folder either.
+  ASSERT_TRUE(history_.SaveUpdateInfo(Found(kApp)));
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"history.ini"});
+}
+
+}  // namespace
+}  // namespace corvantis
