@@ -39,7 +39,7 @@ TEST(SettingsCrashTest, KilledWriterLeavesTheOldOrTheNewValue) {
   ASSERT_TRUE(store.WriteInteger(RegistryRoot::CurrentUser, kKey, "Untouched", 42));
 
   std::mt19937 random(20261216);
-  std::uniform_int_distribution<int> delayMs(2, 40);
+  std::uniform_int_distribution<int> delayMs(0, 25);
   int next = 0;
   int interruptedWhileSaving = 0;
   constexpr int kRounds = 40;
@@ -47,6 +47,9 @@ TEST(SettingsCrashTest, KilledWriterLeavesTheOldOrTheNewValue) {
     QProcess writer;
     writer.start(SETTINGS_WRITER_HELPER, {hive, "sequence", QString::number(next), "1000000"});
     ASSERT_TRUE(writer.waitForStarted());
+    // Once the first save is through, the kill lands at a random point of the
+    // saves that follow, however slowly the writer started.
+    ASSERT_TRUE(writer.waitForReadyRead(60000));
     QThread::msleep(static_cast<unsigned long>(delayMs(random)));
     ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
     ASSERT_TRUE(writer.waitForFinished());
@@ -63,7 +66,7 @@ TEST(SettingsCrashTest, KilledWriterLeavesTheOldOrTheNewValue) {
     if (n == lastReported + 1) ++interruptedWhileSaving;
     next = n + 1;
   }
-  // The kills landed after some saves had finished.
+  // Every round saved at least once before its kill.
   EXPECT_GT(next, kRounds);
   RecordProperty("saves_completed_before_kill_was_seen", interruptedWhileSaving);
 }
