@@ -154,11 +154,12 @@ class SgTransport final : public Transport {
   int genericOpenError_;
 };
 
-// Opens a node read-write, or read-only when writing is not allowed; always
-// without blocking, so an empty drive opens and the tray is left alone.
-int OpenNode(const std::string& node, int& error) {
+// Opens a node read-write, or (with `readOnlyToo`) read-only when writing is
+// not allowed; always without blocking, so an empty drive opens and the tray
+// is left alone.
+int OpenNode(const std::string& node, bool readOnlyToo, int& error) {
   int fd = ::open(node.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+  if (fd < 0 && readOnlyToo && (errno == EACCES || errno == EROFS || errno == EPERM)) {
     fd = ::open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   }
   error = fd < 0 ? errno : 0;
@@ -263,11 +264,13 @@ TransportOpenResult OpenSystemTransport(const std::string& node,
   const bool isGeneric = StartsWith(BaseName(node), "sg");
   const std::string genericNode = isGeneric ? node : GenericNodeFor(node);
 
-  // The generic node carries every command for a user allowed to open it;
-  // the block node only those the kernel knows.
+  // The generic node opened for writing carries every command for a user
+  // allowed to open it; the block node only those the kernel knows. Opened
+  // read-only, the generic node is filtered even harder than the block node
+  // opened for writing, so it is only taken when it was asked for by name.
   int genericError = 0;
   if (!genericNode.empty() && (isGeneric || options.preferGenericNode)) {
-    const int fd = OpenNode(genericNode, genericError);
+    const int fd = OpenNode(genericNode, isGeneric, genericError);
     if (fd >= 0) {
       result.transport = std::make_unique<SgTransport>(fd, genericNode, genericNode, 0);
       return result;
@@ -280,7 +283,7 @@ TransportOpenResult OpenSystemTransport(const std::string& node,
     }
   }
   int error = 0;
-  const int fd = OpenNode(node, error);
+  const int fd = OpenNode(node, true, error);
   if (fd < 0) {
     result.refusal = RefusalForErrno(error);
     if (result.refusal == SystemRefusal::None) result.refusal = SystemRefusal::TransportError;
