@@ -14,6 +14,11 @@ namespace corvantis {
 // (spaces, '/' and '\' included), sections and keys keep their order, and values
 // are stored as they are given: no quoting and no escaping. A value must therefore
 // not hold a line break; the caller escapes those (see EscapeLineBreaks).
+//
+// Qt's QSettings is not used for this file: its INI format takes '/' and '\' in
+// a section name as nesting, percent-encodes blanks in names, quotes values that
+// hold ',', ';' or '"', and sorts keys, so the file would no longer be the plain
+// INI text that other readers of the history expect.
 class IniDocument {
  public:
   IniDocument();

@@ -131,11 +131,6 @@ QString HistoryFilePath(const QString& dataFolder) {
   return dataFolder + u'/' + kHistoryFileName.toString();
 }
 
-QString FirmwareSectionName(const QString& rootPath, const QString& vendor, const QString& product,
-                            const QString& revision) {
-  return rootPath + vendor + product + revision;
-}
-
 void ResetUpdateInfo(ProgramUpdateInfo& info, const QString& section) {
   info = ProgramUpdateInfo();
   info.section = section;

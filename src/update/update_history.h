@@ -45,11 +45,6 @@ inline constexpr QStringView kHistoryFileName = u"history.ini";
 // with one, and "history.ini".
 QString HistoryFilePath(const QString& dataFolder);
 
-// Section of a drive's firmware item: the drive's root path, vendor, product and
-// revision joined without separators, blanks kept as the drive reports them.
-QString FirmwareSectionName(const QString& rootPath, const QString& vendor, const QString& product,
-                            const QString& revision);
-
 // Clears every flag and text of `info` and sets its section.
 void ResetUpdateInfo(ProgramUpdateInfo& info, const QString& section);
 

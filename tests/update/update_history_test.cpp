@@ -1,4 +1,5 @@
 #include "update/update_history.h"
+#include "update/firmware_section.h"
 
 #include <QDir>
 #include <QFile>
