@@ -3,7 +3,6 @@
 #include "update/ini_document.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 
 #include <optional>
