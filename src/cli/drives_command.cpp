@@ -7,13 +7,11 @@
 
 #include "cli/drive_argument.h"
 #include "cli/exit_codes.h"
+#include "cli/text_table.h"
 #include "hostdev/usb_topology.h"
 
 namespace corvantis::cli {
 namespace {
-
-// The vendor feature of drives that burn labels.
-constexpr std::uint16_t kLabelFeature = 0xFF22;
 
 struct DriveRow {
   const DriveSlot* slot;
@@ -56,18 +54,7 @@ void PrintTable(CliContext& context, const std::vector<DriveRow>& rows) {
                      std::string(StorageBusName(s.BusType)), AddressText(s), PlaceText(s),
                      LabelText(rows[i].labelCapable)});
   }
-  std::vector<std::size_t> widths(lines.front().size(), 0);
-  for (const auto& line : lines) {
-    for (std::size_t c = 0; c < line.size(); ++c) widths[c] = std::max(widths[c], line[c].size());
-  }
-  for (const auto& line : lines) {
-    std::string text;
-    for (std::size_t c = 0; c < line.size(); ++c) {
-      text += line[c];
-      if (c + 1 < line.size()) text += std::string(widths[c] - line[c].size() + 2, ' ');
-    }
-    context.out << text << '\n';
-  }
+  WriteTextTable(context.out, lines);
 }
 
 void PrintProblems(CliContext& context, const std::vector<DriveRow>& rows) {
@@ -139,7 +126,7 @@ int DrivesCommand::Run(CliContext& context, const std::vector<std::string>& args
   for (int i = 0; i < device.DriveCount(); ++i) {
     DriveRow row{device.GetDriveSlot(i), std::nullopt};
     if (device.SelectDrive(static_cast<std::int16_t>(i))) {
-      row.labelCapable = device.HasFeature(kLabelFeature);
+      row.labelCapable = device.HasFeature(0xFF22);
       device.CloseDrive();
     }
     rows.push_back(row);
