@@ -1,1 +1,180 @@
+// Writing, reading back, closing tracks and sessions, the image and the overlay.
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "virtual_test_support.h"
+
+namespace corvantis::virtualdrive {
+namespace {
+
+using testing::Host;
+
+void FillPattern(std::vector<std::uint8_t>& out, std::uint32_t blocks, std::uint8_t seed) {
+  out.resize(blocks * 2048u);
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(seed + i * 7);
+}
+
+// Sets the multi-session field of the write parameters page.
+void SetMultiSession(Host& host, std::uint8_t field) {
+  ASSERT_TRUE(host.ModeSense(0x05, 60));
+  host.out.assign(host.in.begin(), host.in.begin() + 60);
+  host.out[11] = static_cast<std::uint8_t>((host.out[11] & 0x3F) | field << 6);
+  ASSERT_TRUE(host.ModeSelect());
+}
+
+TEST(VirtualWrite, AppendCloseTrackAndSessionOnDvdR) {
+  Host host("dvdr");
+  const std::uint32_t nwa = 1048576;
+  FillPattern(host.out, 16, 3);
+  const auto written = host.out;
+  ASSERT_TRUE(host.Write12(nwa, 16));
+  EXPECT_EQ(host.last.transferred, 16u * 2048);
+
+  ASSERT_TRUE(host.TrackInformation(1, 2));
+  EXPECT_FALSE(host.in[6] & 0x40) << "no longer blank";
+  EXPECT_TRUE(host.in[7] & 0x01);
+  EXPECT_EQ(host.U32(12), nwa + 16);
+  ASSERT_TRUE(host.DiscInformation());
+  EXPECT_EQ((host.in[2] >> 2) & 3, 1) << "last session incomplete";
+
+  FillPattern(host.out, 1, 9);
+  EXPECT_FALSE(host.Write12(nwa, 1)) << "only the next writable address takes data";
+  EXPECT_TRUE(host.SenseIs(5, 0x21, 0x02));
+  EXPECT_FALSE(host.Write12(0, 1));
+
+  ASSERT_TRUE(host.Read10(nwa, 16));
+  EXPECT_EQ(host.in, written);
+  EXPECT_FALSE(host.Read10(nwa + 16, 1));
+  EXPECT_TRUE(host.SenseIs(5, 0x21, 0x00)) << "nothing recorded there yet";
+
+  ASSERT_TRUE(host.CloseTrackSession(1, 2));
+  ASSERT_TRUE(host.TrackInformation(1, 2));
+  EXPECT_EQ(host.U32(24), 16u);
+  EXPECT_FALSE(host.in[7] & 0x01);
+  ASSERT_TRUE(host.TrackInformation(1, 3));
+  EXPECT_TRUE(host.in[6] & 0x40);
+  EXPECT_EQ(host.U32(12), nwa + 16);
+  EXPECT_EQ(host.in[3], 2) << "the new blank track stays in the open session";
+
+  ASSERT_TRUE(host.CloseTrackSession(2, 0));
+  ASSERT_TRUE(host.DiscInformation());
+  EXPECT_EQ(host.in[2] & 3, 1) << "still appendable";
+  EXPECT_EQ((host.in[2] >> 2) & 3, 0);
+  EXPECT_EQ(host.in[4], 3) << "sessions";
+  EXPECT_EQ(host.in[6], 3) << "last track";
+  ASSERT_TRUE(host.ReadToc(false, 0, 0, 4096));
+  EXPECT_EQ(host.in[3], 2) << "TOC lists both closed tracks";
+  EXPECT_EQ(host.U32(4 + 16 + 4), nwa + 16) << "lead-out after track 2";
+}
+
+TEST(VirtualWrite, PlusRFinalizesAndTakesNoMoreData) {
+  Host host("dvdplusr");
+  FillPattern(host.out, 16, 1);
+  ASSERT_TRUE(host.Write12(1048576, 16));
+  ASSERT_TRUE(host.CloseTrackSession(1, 2));
+  ASSERT_TRUE(host.CloseTrackSession(5, 0));
+  ASSERT_TRUE(host.DiscInformation());
+  EXPECT_EQ(host.in[2] & 3, 2) << "complete";
+  EXPECT_EQ((host.in[2] >> 2) & 3, 3);
+  EXPECT_EQ(host.in[6], 2);
+  FillPattern(host.out, 1, 1);
+  EXPECT_FALSE(host.Write12(1048592, 1));
+  EXPECT_FALSE(host.CloseTrackSession(2, 0));
+}
+
+TEST(VirtualWrite, SessionCloseFollowsTheMultiSessionField) {
+  for (const int field : {0, 3}) {
+    SCOPED_TRACE(static_cast<int>(field));
+    Host host("dvdr");
+    SetMultiSession(host, static_cast<std::uint8_t>(field));
+    FillPattern(host.out, 16, 1);
+    ASSERT_TRUE(host.Write12(1048576, 16));
+    ASSERT_TRUE(host.CloseTrackSession(1, 2));
+    ASSERT_TRUE(host.CloseTrackSession(2, 0));
+    ASSERT_TRUE(host.DiscInformation());
+    EXPECT_EQ(host.in[2] & 3, field == 0 ? 2 : 1);
+  }
+}
+
+TEST(VirtualWrite, BlankDiscAndReadOnlyDisc) {
+  Host blank("blank-dvdr");
+  ASSERT_TRUE(blank.DiscInformation());
+  EXPECT_EQ(blank.in[2] & 3, 0) << "empty";
+  EXPECT_EQ(blank.in[6], 1);
+  ASSERT_TRUE(blank.TrackInformation(1, 1));
+  EXPECT_EQ(blank.U32(12), 0u);
+  EXPECT_EQ(blank.U32(16), 2298496u);
+  ASSERT_TRUE(blank.ReadFormatCapacities());
+  EXPECT_EQ(blank.in[8] & 3, 1) << "unrecorded";
+  EXPECT_FALSE(blank.ReadToc(false, 0, 0, 4096)) << "no TOC on an empty disc";
+
+  VirtualConfig config;
+  config.medium.kind = MediumKind::DvdRom;
+  Host rom(config);
+  FillPattern(rom.out, 1, 1);
+  EXPECT_FALSE(rom.Write12(0, 1));
+  EXPECT_TRUE(rom.SenseIs(7, 0x27, 0x00));
+  EXPECT_TRUE(rom.Read10(100, 1)) << "a pressed disc reads everywhere";
+}
+
+TEST(VirtualWrite, FirstSessionComesFromTheImageFile) {
+  const auto dir = std::filesystem::path(::testing::TempDir()) / "vdrive-image";
+  std::filesystem::create_directories(dir);
+  const auto image = dir / "data.iso";
+  std::vector<std::uint8_t> bytes;
+  FillPattern(bytes, 3, 42);
+  bytes.resize(bytes.size() - 100);  // a partial last block reads as zeros at its end
+  std::ofstream(image, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+
+  auto parsed = ParseVirtualConfig("drive = dvd-writer\nmedium = dvd-r\nimage = data.iso\n",
+                                   (dir / "img.vdrive").string(), dir.string());
+  ASSERT_TRUE(parsed.config) << parsed.error;
+  Host host(*parsed.config);
+  EXPECT_TRUE(host.drive->LoadError().empty()) << host.drive->LoadError();
+  ASSERT_TRUE(host.TrackInformation(1, 1));
+  EXPECT_EQ(host.U32(24), 3u) << "the image is the first session";
+  ASSERT_TRUE(host.Read10(0, 3));
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), host.in.begin()));
+  EXPECT_EQ(host.in.back(), 0);
+  ASSERT_TRUE(host.TrackInformation(1, 2));
+  EXPECT_EQ(host.U32(12), 3u);
+}
+
+TEST(VirtualWrite, OverlayKeepsWhatWasWrittenForTheNextRun) {
+  const auto dir = std::filesystem::path(::testing::TempDir()) / "vdrive-overlay";
+  std::filesystem::create_directories(dir);
+  const auto overlay = (dir / "dvdr.overlay").string();
+  std::filesystem::remove(overlay);
+  auto config = testing::ReadyMadeConfig("dvdr");
+  config.medium.overlayPath = overlay;
+  std::vector<std::uint8_t> written;
+  {
+    Host host(config);
+    FillPattern(host.out, 16, 5);
+    written = host.out;
+    ASSERT_TRUE(host.Write12(1048576, 16));
+    ASSERT_TRUE(host.CloseTrackSession(1, 2));
+    ASSERT_TRUE(host.CloseTrackSession(2, 0));
+  }  // the drive saves its overlay when it goes away
+  ASSERT_TRUE(std::filesystem::exists(overlay));
+  Host again(config);
+  EXPECT_TRUE(again.drive->LoadError().empty()) << again.drive->LoadError();
+  ASSERT_TRUE(again.DiscInformation());
+  EXPECT_EQ(again.in[4], 3);
+  ASSERT_TRUE(again.Read10(1048576, 16));
+  EXPECT_EQ(again.in, written);
+
+  // An overlay of another disc is refused with a message.
+  auto plus = testing::ReadyMadeConfig("dvdplusr");
+  plus.medium.overlayPath = overlay;
+  Host wrong(plus);
+  EXPECT_NE(wrong.drive->LoadError().find("dvd-r disc"), std::string::npos)
+      << wrong.drive->LoadError();
+}
+
+}  // namespace
+}  // namespace corvantis::virtualdrive
