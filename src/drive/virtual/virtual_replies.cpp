@@ -236,9 +236,9 @@ SenseCode VirtualDrive::ModeSense(const CommandBlock& cdb, std::vector<std::uint
   const MediumKind mk = medium_ && !trayOpen_ ? medium_->Kind() : MediumKind::None;
   if (mk == MediumKind::LabelFlashSide && page == medium_->Config().labelFlashPage) {
     // The other labelling system's page: mode data length 00C6h.
-    std::vector<std::uint8_t> body(190, 0);
+    std::vector<std::uint8_t> body(192, 0);
     body[0] = page;
-    body[1] = 188;
+    body[1] = 190;
     out = ModeReply(body);
     return {};
   }
