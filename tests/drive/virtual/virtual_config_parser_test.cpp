@@ -1,1 +1,134 @@
+// Drive descriptions: the ready-made files, parse errors, and opening by name or path.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "drive/virtual/virtual_config_parser.h"
+#include "drive/virtual/virtual_drive_open.h"
+#include "virtual_test_support.h"
+
+namespace corvantis::virtualdrive {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(VirtualConfigParser, EveryReadyMadeDescriptionParses) {
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator(CORVANTIS_TEST_VIRTUAL_DIR)) {
+    if (entry.path().extension() != ".vdrive") continue;
+    SCOPED_TRACE(entry.path().string());
+    const auto parsed = LoadVirtualConfigFile(entry.path().string());
+    EXPECT_TRUE(parsed.config) << parsed.error;
+    ++count;
+  }
+  for (const char* name : {"dvdr", "dvdplusr", "cdr-dye1", "cdr-dye2", "bdr", "bdr-dl", "empty",
+                           "plain-dvdr", "xdvd", "disc-erase", "blank-dvdr"})
+    EXPECT_TRUE(fs::exists(testing::ReadyMadePath(name))) << name;
+  EXPECT_GE(count, 11);
+}
+
+TEST(VirtualConfigParser, ErrorsNameFileLineAndProblem) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"drive = dvd-writer\nmedium = dvd\n", "d.vdrive:2: unknown medium 'dvd'"},
+      {"drive = toaster\n", "d.vdrive:1: unknown drive kind 'toaster'"},
+      {"drive = dvd-writer\n\n# note\ncolour = red\n", "d.vdrive:4: unknown key 'colour'"},
+      {"drive = dvd-writer\ndrive = cd-rom\n", "d.vdrive:2: 'drive' is given twice"},
+      {"drive dvd-writer\n", "d.vdrive:1: expected 'key = value'"},
+      {"drive = dvd-writer\n", "no 'medium' line"},
+      {"medium = dvd-r\n", "no 'drive' line"},
+      {"drive = cd-rw\nmedium = cd-r\natip-lead-in = 97:61:00\n",
+       "d.vdrive:3: atip-lead-in must be"},
+      {"drive = dvd-writer\nmedium = dvd-r\ncapacity = 100\nsession = 60 50\n",
+       "the sessions hold 110 blocks, more than the capacity of 100"},
+      {"drive = dvd-writer\nvendor = FAR TOO LONG\n", "d.vdrive:2: vendor is longer than 8"},
+      {"drive = dvd-writer\nextensions = erase-range teleport\n", "unknown extension 'teleport'"},
+      {"drive = dvd-writer\nlabel-rows = 5000\n", "label-rows must be"},
+      {"drive = dvd-writer\nmedium = none\nsession = 10\n",
+       "sessions are given but the medium is none"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto parsed = ParseVirtualConfig(c.text, "d.vdrive", "");
+    EXPECT_FALSE(parsed.config);
+    EXPECT_NE(parsed.error.find(c.message), std::string::npos) << parsed.error;
+  }
+}
+
+TEST(VirtualConfigParser, ValuesLandInTheConfiguration) {
+  const auto parsed = ParseVirtualConfig(
+      "drive = bd-writer   # a comment\nextensions = label, disc-erase\nlabel-rows = 0x100\n"
+      "medium = cd-r\ntray = open\nsession = 100 200\nsession = 300\natip-subtype = 5\n"
+      "atip-lead-in = 97:26:66\nimage = sub/a.iso\ntime-scale = 0.05\n",
+      "/x/d.vdrive", "/x");
+  ASSERT_TRUE(parsed.config) << parsed.error;
+  const auto& c = *parsed.config;
+  EXPECT_EQ(c.name, "d");
+  EXPECT_EQ(c.drive.kind, DriveKind::BdWriter);
+  EXPECT_TRUE(c.drive.extensions.label);
+  EXPECT_TRUE(c.drive.extensions.discErase);
+  EXPECT_FALSE(c.drive.extensions.eraseRange);
+  EXPECT_EQ(c.drive.labelRowLimit, 256);
+  EXPECT_TRUE(c.medium.trayOpen);
+  ASSERT_EQ(c.medium.sessions.size(), 2u);
+  EXPECT_EQ(c.medium.sessions[0].trackSizes, (std::vector<std::uint32_t>{100, 200}));
+  EXPECT_EQ(c.medium.atipSubType, 5);
+  EXPECT_EQ(c.medium.atipLeadIn, (MsfTime{97, 26, 66}));
+  EXPECT_EQ(c.medium.imagePath, "/x/sub/a.iso");
+  EXPECT_DOUBLE_EQ(c.timeScale, 0.05);
+}
+
+TEST(VirtualDriveOpen, ByReadyMadeNameOrByPath) {
+  ManualClock clock;
+  auto byName = OpenVirtualDrive("dvdr", clock);
+  ASSERT_TRUE(byName) << byName.error;
+  EXPECT_EQ(byName.drive->Describe(), "virtual:dvdr");
+  CommandOutcome tur = byName.drive->Execute({}, DataDirection::NoData, nullptr, 0, 60);
+  EXPECT_TRUE(tur.ok);
+
+  auto byPath = OpenVirtualDrive(testing::ReadyMadePath("bdr"), clock, {0.5});
+  ASSERT_TRUE(byPath) << byPath.error;
+  EXPECT_EQ(byPath.drive->Describe(), "virtual:bdr");
+  EXPECT_DOUBLE_EQ(byPath.drive->Config().timeScale, 0.5);
+
+  auto unknown = OpenVirtualDrive("nope", clock);
+  EXPECT_FALSE(unknown);
+  EXPECT_NE(unknown.error.find("no virtual drive named 'nope'"), std::string::npos);
+  EXPECT_NE(unknown.error.find("dvdr"), std::string::npos) << "lists the ready-made ones";
+
+  auto missing = OpenVirtualDrive("../nowhere/x.vdrive", clock);
+  EXPECT_FALSE(missing);
+  EXPECT_NE(missing.error.find("no such description file"), std::string::npos);
+
+  auto odd = OpenVirtualDrive("a b", clock);
+  EXPECT_FALSE(odd);
+  EXPECT_NE(odd.error.find("not a virtual drive name"), std::string::npos);
+
+  const auto names = ReadyMadeVirtualDrives();
+  EXPECT_NE(std::find(names.begin(), names.end(), "bdr-dl"), names.end());
+}
+
+TEST(VirtualDriveOpen, EnvironmentFolderComesFirstAndBadFilesSayWhy) {
+  const auto dir = fs::path(::testing::TempDir()) / "vdrive-env";
+  fs::create_directories(dir);
+  std::ofstream(dir / "dvdr.vdrive") << "drive = cd-rom\nmedium = cd-rom\n";
+  std::ofstream(dir / "broken.vdrive") << "drive = cd-rom\nmedium = floppy\n";
+  ::setenv(kVirtualDirVariable, dir.c_str(), 1);
+  ManualClock clock;
+  auto shadowed = OpenVirtualDrive("dvdr", clock);
+  auto broken = OpenVirtualDrive("broken", clock);
+  ::unsetenv(kVirtualDirVariable);
+  ASSERT_TRUE(shadowed) << shadowed.error;
+  EXPECT_EQ(shadowed.drive->Config().drive.kind, DriveKind::CdRom);
+  EXPECT_FALSE(broken);
+  EXPECT_NE(broken.error.find("broken.vdrive:2: unknown medium 'floppy'"), std::string::npos)
+      << broken.error;
+}
+
+}  // namespace
+}  // namespace corvantis::virtualdrive
