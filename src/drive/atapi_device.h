@@ -37,7 +37,7 @@ struct Msf {
 //   atapi_device.cpp        transport, buffers, sense, waits
 //   standard_commands.cpp   standard command builders, reply readers, addresses
 //   drive_table.cpp         drive table, discovery, selection, identity, drive type
-// Further concerns (drive table, vendor commands, media status) add their own
+// Further concerns (vendor commands, media status) add their own
 // section below and their own file.
 //
 // No operation throws: a command returns false and leaves its sense in

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <sstream>
 
 #include "build_version.h"
@@ -88,7 +87,6 @@ TEST(OSInfoTest, AnswersForLinux) {
                                std::to_string(CORVANTIS_VERSION_MINOR) + "." +
                                std::to_string(CORVANTIS_VERSION_PATCH);
   EXPECT_EQ(os.GetVersionText(), expected);
-  EXPECT_TRUE(std::regex_match(os.GetVersionText(), std::regex(R"(\d+\.\d+\.\d+)")));
 }
 
 class TempFolderTest : public ::testing::Test {
