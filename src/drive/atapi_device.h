@@ -37,8 +37,9 @@ struct Msf {
 //   atapi_device.cpp        transport, buffers, sense, waits
 //   standard_commands.cpp   standard command builders, reply readers, addresses
 //   drive_table.cpp         drive table, discovery, selection, identity, drive type
-// Further concerns (vendor commands, media status) add their own
-// section below and their own file.
+//   vendor_commands.cpp     the maker's vendor commands and vendor mode pages
+//   media_status.cpp        what medium is loaded and how it is filled
+// Further concerns add their own section below and their own file.
 //
 // No operation throws: a command returns false and leaves its sense in
 // LastSense(), and a refusal by the system also leaves a reason in plain words.
@@ -244,6 +245,96 @@ class AtapiDevice {
   // Classifies the selected drive (drive type code, see drive_slot.h).
   std::uint8_t GetDriveType();
 
+  // ---------------------------------------------------------------------------
+  // Vendor commands (vendor_commands.cpp): the maker's erase, identifier and
+  // bridge commands, and the vendor mode pages. Builders return
+  // ExecuteCommand's result; queries their fall-back value when the drive
+  // refuses or answers short.
+
+  // DCh: erase the whole disc in the background; `eraseType` 1 quick, 0 full.
+  bool StartDiscErase(bool start, std::uint8_t eraseType);
+  // DFh 1Ah: erase `length` blocks from physical address `start`.
+  bool EraseRange(std::uint32_t start, std::uint32_t length, bool flagB, bool flagA);
+  // DFh 1Ah with the start as a CD minute:second:frame address.
+  bool EraseRangeMsf(std::int32_t start, std::uint32_t length, bool flag, std::uint8_t selector);
+  // True when the drive knows EraseRange: it rejects an out-of-range probe
+  // with 5/21/00 (any other answer, success included, means no).
+  bool IsEraseRangeSupported();
+  // F3h: the drive's extension identifier, in InBuffer() bytes 0-7. False as
+  // well when fewer than those 8 bytes arrived.
+  bool ReadExtensionId();
+  // E0h: wakes the bridge of an externally attached drive.
+  bool ExternalSelectCommand();
+  // The drive can burn a Glyphring label (feature FF22h).
+  bool IsLabelCapable();
+  // Maximum label rows from mode page 35h; 0 when the page is not there.
+  std::uint16_t LabelRowLimit();
+  // Tray state from mode page 3Dh (1 and 3 mean open); 127 when not there.
+  std::uint8_t VendorTrayState();
+  // The first mode page from 20h to 3Eh that carries a LabelFlash mark; 0 when none.
+  std::uint8_t FindLabelFlashPage();
+
+  // ---------------------------------------------------------------------------
+  // Media status (media_status.cpp): what medium the selected drive holds and
+  // how it is filled. Sizes and addresses are 2048-byte blocks. Each query
+  // returns its fall-back value when a command fails or a reply is too short.
+
+  // Media type code: 0 no medium, 1/2 label side, 3-15 CD, 16-26 DVD, 27-32 BD,
+  // 33-38 HD DVD, 128-160 vendor disc types, 255 unknown. Waits up to
+  // `timeoutSeconds` (0 or less: 120) for the drive to become ready.
+  std::uint8_t GetMediaType(int timeoutSeconds);
+  // Long name of a media type code (see media_names.h).
+  static std::string MediaTypeName(std::uint8_t code);
+
+  bool IsTrayOpen();
+  bool IsDiscEmpty();
+  bool IsDiscComplete();
+  bool IsLastSessionComplete();
+  std::uint32_t LastTrackNumber();
+  std::uint32_t LastTrackSize();
+  std::uint32_t LastTrackFreeBlocks();
+  // Next writable address of track `track`; -1 when the disc is complete or
+  // the drive reports none.
+  std::int64_t NextWritableAddress(std::uint32_t track);
+  std::int64_t LastTrackNextWritable();
+  // The last track when it is blank with a valid next writable address, else 0.
+  std::uint32_t BlankTrackNumber();
+  // Number of tracks the CD erase walks.
+  std::uint32_t CdTrackCount();
+
+  // ATIP time as minutes * 10000 + seconds * 100 + frames: `which` 1 the
+  // lead-in start, anything else the last possible lead-out start; 0 when
+  // the drive answers neither way.
+  std::uint32_t AtipTime(int which);
+  // Dye class of a CD-R: 0 not a CD-R/RW, 1 and 2 by the lead-in frame, 3 CD-RW.
+  // `code` 254 classifies the medium first.
+  std::uint8_t CdDyeClass(std::uint8_t code);
+  std::int32_t CdLeadOutCapacity();
+  bool Is12cmDisc(bool dvd);
+
+  // 24-bit physical sector numbers of the data area; -1 when unknown.
+  std::int32_t DataAreaStart();
+  std::int32_t DataAreaEnd();
+  std::uint8_t LayerCount();
+  bool IsOverwritable();
+  std::uint32_t FormatCapacity();
+  std::uint32_t DiscCapacity();
+  std::uint32_t FreeBlocks();
+  // Recorded blocks. On a read-only drive with an open last session this is
+  // what READ CAPACITY reports, as the drive cannot tell free space there.
+  std::uint32_t RecordedSize();
+  std::uint32_t BdLastDataAddress();
+  std::uint32_t BdDdsAddress();
+  std::uint8_t BdLayerField();
+
+  // Address `offset` blocks after `start` on a dual-layer disc with opposite
+  // track paths whose layer 0 ends at `end0` (kind 3: the BD form; other
+  // kinds the 24-bit form). Unsigned 32-bit arithmetic.
+  static std::uint32_t DualLayerAddress(std::uint32_t kind, std::uint32_t start,
+                                        std::uint32_t offset, std::uint32_t end0);
+  static std::uint32_t DualLayerCapacity(std::uint32_t kind, std::uint32_t start,
+                                         std::uint32_t end1, std::uint32_t end0);
+
  private:
   bool EnsureBuffer(std::unique_ptr<std::uint8_t[]>& buffer, std::uint32_t& capacity,
                     std::uint32_t size);
@@ -282,7 +373,6 @@ class AtapiDevice {
   void ScanHost(DriveHost& host);
   void NumberUnaddressedDrives();
   void SortSlots();
-  bool SendBridgeWakeUp();
 
   std::array<DriveSlot, kMaxDrives> slots_{};
   std::uint16_t driveCount_ = 0;
@@ -292,6 +382,21 @@ class AtapiDevice {
   std::vector<UnusableDrive> unusable_;
   HostProblem lastOpenProblem_;
   DriveHost* host_ = nullptr;
+
+  // Media status helpers: the reply of the last data-in command, bounded by
+  // the bytes that really arrived (0 outside them).
+  bool ReplyHas(std::size_t bytes) const { return LastTransferred() >= bytes; }
+  std::uint8_t ReplyByte(std::size_t offset) const;
+  std::uint32_t ReplyBe16(std::size_t offset) const;
+  std::uint32_t ReplyBe24(std::size_t offset) const;
+  std::uint32_t ReplyBe32(std::size_t offset) const;
+  // The queries that take an already known media type (and drive type).
+  bool IsOverwritableFor(std::uint8_t media);
+  std::uint32_t CdCapacity();
+  std::uint32_t DiscCapacityFor(std::uint8_t media, std::uint8_t driveType);
+  std::uint32_t FreeBlocksFor(std::uint8_t media);
+  // `knownDriveType` -1: ask the drive when needed.
+  std::uint32_t RecordedSizeFor(std::uint8_t media, int knownDriveType);
 };
 
 }  // namespace corvantis

@@ -242,14 +242,9 @@ bool AtapiDevice::SelectDrive(std::int16_t index) {
   // Bridges of external drives wait for this before they pass commands on;
   // drives that do not know it refuse it, which changes nothing.
   if (slot.BusType == StorageBusType::Usb || slot.BusType == StorageBusType::Ieee1394) {
-    SendBridgeWakeUp();
+    ExternalSelectCommand();
   }
   return true;
-}
-
-bool AtapiDevice::SendBridgeWakeUp() {
-  const CommandBlock cdb{0xE0, 0x00, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  return ExecuteCommand(cdb, DataDirection::NoData, 0);
 }
 
 void AtapiDevice::CloseDrive() {
