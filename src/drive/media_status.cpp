@@ -408,11 +408,16 @@ std::uint8_t AtapiDevice::LayerCount() {
     if (!ModeSense10(false, 0, kDiscTypePage, 128) || !ReplyHas(26)) return 1;
     return static_cast<std::uint8_t>(ReplyByte(25) >> 6);
   }
-  const auto read = [this](std::uint8_t mediaType) {
-    return ReadDiscStructure(mediaType, 0, 0, 0, 36, 0) && ReplyHas(7);
-  };
-  if (!read(0) && !read(1)) return 1;
-  return static_cast<std::uint8_t>(((ReplyByte(6) >> 5) & 0x03) + 1);
+  if (ReadDiscStructure(0, 0, 0, 0, 36, 0) && ReplyHas(7)) {
+    return static_cast<std::uint8_t>(((ReplyByte(6) >> 5) & 0x03) + 1);
+  }
+  // A BD's disc information keeps the layer count in bits 4-7 of byte 16;
+  // byte 6 there says nothing about layers.
+  if (ReadDiscStructure(1, 0, 0, 0, 36, 0) && ReplyHas(17)) {
+    const auto layers = static_cast<std::uint8_t>(ReplyByte(16) >> 4);
+    return layers == 0 ? 1 : layers;
+  }
+  return 1;
 }
 
 bool AtapiDevice::IsOverwritable() {
