@@ -12,13 +12,9 @@ using bytes::Be16;
 using bytes::Be32;
 using bytes::Put16;
 
-namespace {
+using namespace sense;
 
-constexpr SenseCode kInvalidOpcode{5, 0x20, 0x00};
-constexpr SenseCode kInvalidField{5, 0x24, 0x00};
-constexpr SenseCode kOutOfRange{5, 0x21, 0x00};
-constexpr SenseCode kLongWrite{2, 0x04, 0x08};
-constexpr SenseCode kCannotWrite{5, 0x30, 0x05};
+namespace {
 
 // Commands that need a ready medium.
 bool NeedsMedium(std::uint8_t op) {
@@ -63,7 +59,6 @@ VirtualDrive::VirtualDrive(VirtualConfig config, Clock& clock)
   if (config_.medium.kind != MediumKind::None) {
     medium_ = std::make_unique<Medium>(config_.medium, &loadError_);
     if (!config_.medium.overlayPath.empty()) {
-      std::error_code ec;
       std::string error;
       std::ifstream probe(config_.medium.overlayPath);
       if (probe && !medium_->LoadOverlay(config_.medium.overlayPath, &error)) loadError_ = error;
@@ -97,6 +92,7 @@ std::int64_t VirtualDrive::Scaled(double seconds) const {
 }
 
 bool VirtualDrive::OpenTray() {
+  std::lock_guard lock(mutex_);
   Advance();
   if (Locked() || activity_ != Activity::Idle) return false;
   if (!trayOpen_ && medium_) mediaEvent_ = 3;  // media removal
@@ -108,6 +104,7 @@ bool VirtualDrive::OpenTray() {
 }
 
 void VirtualDrive::CloseTray() {
+  std::lock_guard lock(mutex_);
   if (!trayOpen_) return;
   trayOpen_ = false;
   if (medium_) MediumChanged();
@@ -120,6 +117,7 @@ void VirtualDrive::MediumChanged() {
 }
 
 void VirtualDrive::InsertMedium(const MediumConfig& medium) {
+  std::lock_guard lock(mutex_);
   if (!trayOpen_) {
     preventLock_ = persistentLock_ = false;
     OpenTray();
@@ -130,6 +128,7 @@ void VirtualDrive::InsertMedium(const MediumConfig& medium) {
 }
 
 void VirtualDrive::RemoveMedium() {
+  std::lock_guard lock(mutex_);
   if (!trayOpen_) {
     preventLock_ = persistentLock_ = false;
     OpenTray();
@@ -138,30 +137,38 @@ void VirtualDrive::RemoveMedium() {
 }
 
 Activity VirtualDrive::CurrentActivity() {
+  std::lock_guard lock(mutex_);
   Advance();
   return activity_;
 }
 
 void VirtualDrive::FailOpcode(std::uint8_t opcode, SenseCode sense, int times) {
+  std::lock_guard lock(mutex_);
   opcodeFaults_[opcode] = {sense, times};
 }
 void VirtualDrive::FailNthCommand(std::uint32_t n, SenseCode sense) {
+  std::lock_guard lock(mutex_);
   nthFault_ = std::make_pair(n, sense);
 }
 void VirtualDrive::ReportLongWriteBusy(std::uint32_t writes) {
+  std::lock_guard lock(mutex_);
   longWriteBusy_ = writes;
 }
 void VirtualDrive::RefuseStandardInquiry(std::uint32_t times, SenseCode sense) {
+  std::lock_guard lock(mutex_);
   inquiryRefusals_ = times;
   inquiryRefusalSense_ = sense;
 }
 void VirtualDrive::OverrideLengthField(std::uint8_t opcode, std::uint32_t value, int times) {
+  std::lock_guard lock(mutex_);
   lengthFaults_[opcode] = {value, times};
 }
 void VirtualDrive::RefuseOpcode(std::uint8_t opcode, SystemRefusal refusal, int systemError) {
+  std::lock_guard lock(mutex_);
   refusals_[opcode] = {refusal, systemError};
 }
 void VirtualDrive::ClearFaults() {
+  std::lock_guard lock(mutex_);
   opcodeFaults_.clear();
   nthFault_.reset();
   longWriteBusy_ = 0;
@@ -171,6 +178,7 @@ void VirtualDrive::ClearFaults() {
 }
 
 bool VirtualDrive::SaveOverlay(const std::string& path, std::string* error) const {
+  std::lock_guard lock(mutex_);
   if (!medium_) {
     if (error) *error = "no medium in the drive";
     return false;
@@ -227,7 +235,7 @@ SenseCode VirtualDrive::ActivitySense(SenseData* full) {
   return code;
 }
 
-std::optional<SenseCode> VirtualDrive::ReadinessSense(bool) {
+std::optional<SenseCode> VirtualDrive::ReadinessSense() {
   if (trayOpen_) return SenseCode{2, 0x3A, 0x02};
   if (!medium_) return SenseCode{2, 0x3A, 0x01};
   if (clock_.NowNanoseconds() < readyAt_) return SenseCode{2, 0x04, 0x01};
@@ -237,6 +245,7 @@ std::optional<SenseCode> VirtualDrive::ReadinessSense(bool) {
 
 CommandOutcome VirtualDrive::Execute(const CommandBlock& cdb, DataDirection direction,
                                      std::uint8_t* data, std::uint32_t length, std::uint32_t) {
+  std::lock_guard lock(mutex_);
   Advance();
   CommandOutcome outcome;
   CommandRecord record;
@@ -329,7 +338,7 @@ SenseCode VirtualDrive::Dispatch(const CommandBlock& cdb, DataDirection, std::ui
 
   if (NeedsMedium(op)) {
     if (activity_ != Activity::Idle) return ActivitySense(&sense);
-    if (auto notReady = ReadinessSense(op == 0x00)) return *notReady;
+    if (auto notReady = ReadinessSense()) return *notReady;
   }
 
   switch (op) {
@@ -391,7 +400,7 @@ SenseCode VirtualDrive::RequestSense(std::vector<std::uint8_t>& out) {
   } else if (unitAttention_) {
     unitAttention_ = false;
     FillSense(sense, {6, 0x28, 0x00});
-  } else if (auto notReady = ReadinessSense(false)) {
+  } else if (auto notReady = ReadinessSense()) {
     FillSense(sense, *notReady);
   } else {
     FillSense(sense, {});
@@ -478,7 +487,7 @@ SenseCode VirtualDrive::SynchronizeCache(const CommandBlock& cdb) {
 SenseCode VirtualDrive::CloseTrackSession(const CommandBlock& cdb) {
   const auto& traits = medium_->Traits();
   if (traits.recording == Recording::ReadOnly || traits.recording == Recording::None)
-    return {7, 0x27, 0x00};
+    return kWriteProtected;
   if (!medium_->SequentialWrites()) return {};  // random-access discs have nothing to close
   if (medium_->Finalized()) return {5, 0x2C, 0x00};
   const std::uint8_t function = cdb[2] & 0x07;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ enum class Activity : std::uint8_t { Idle, Erasing, DiscErasing, BurningLabel };
 // An emulated MMC drive with the maker's extensions, holding one medium.
 // Time comes from the clock: waits of the host advance a ManualClock, so spin-up,
 // overwrite and label burn run in virtual time in tests.
+// Commands and the tray and fault calls may come from several threads (one at a
+// time reaches the drive, as on a real bus); the accessors that hand out
+// references (medium, log) are for when no command is running.
 class VirtualDrive final : public Transport {
  public:
   VirtualDrive(VirtualConfig config, Clock& clock);
@@ -99,7 +103,7 @@ class VirtualDrive final : public Transport {
   std::int64_t Scaled(double seconds) const;
   void Advance();
   void FinishActivity();
-  std::optional<SenseCode> ReadinessSense(bool forTestUnitReady);
+  std::optional<SenseCode> ReadinessSense();
   SenseCode ActivitySense(SenseData* full);
   void MediumChanged();
   bool ValidExtendedLba(std::uint32_t start, std::uint32_t length, bool* cdForm) const;
@@ -176,6 +180,7 @@ class VirtualDrive final : public Transport {
 
   std::vector<CommandRecord> log_;
   bool logging_ = true;
+  mutable std::recursive_mutex mutex_;
 };
 
 }  // namespace corvantis::virtualdrive

@@ -217,16 +217,17 @@ bool Medium::SequentialWrites() const {
 }
 
 SenseCode Medium::WriteBlocks(std::uint32_t lba, std::uint32_t count, const std::uint8_t* data) {
-  if (Traits().recording == R::ReadOnly || Traits().recording == R::None) return {7, 0x27, 0x00};
-  if (!Writable()) return {5, 0x21, 0x02};
+  if (Traits().recording == R::ReadOnly || Traits().recording == R::None)
+    return sense::kWriteProtected;
+  if (!Writable()) return sense::kInvalidAddressForWrite;
   if (SequentialWrites()) {
     Track* track = WritableTrack();
-    if (!track || lba != track->NextWritable()) return {5, 0x21, 0x02};
-    if (count > track->FreeBlocks()) return {5, 0x21, 0x00};
+    if (!track || lba != track->NextWritable()) return sense::kInvalidAddressForWrite;
+    if (count > track->FreeBlocks()) return sense::kOutOfRange;
     track->recorded += count;
     track->state = TrackState::Open;
   } else if (std::uint64_t{lba} + count > capacity_) {
-    return {5, 0x21, 0x00};
+    return sense::kOutOfRange;
   }
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint8_t* block = data + std::size_t{i} * kBlockSize;
@@ -239,8 +240,8 @@ SenseCode Medium::ReadBlocks(std::uint32_t lba, std::uint32_t count, std::uint8_
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint32_t block = lba + i;
     const Track* track = TrackContaining(block);
-    if (!track || block >= track->start + track->recorded) return {5, 0x21, 0x00};
-    if (IsOverwritten(block)) return {3, 0x11, 0x00};
+    if (!track || block >= track->start + track->recorded) return sense::kOutOfRange;
+    if (IsOverwritten(block)) return sense::kUnrecoveredRead;
   }
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint32_t block = lba + i;
@@ -352,11 +353,9 @@ OverwrittenRange Medium::MapOverwrite(std::uint32_t address, std::uint32_t lengt
   const auto& traits = Traits();
   switch (form) {
     case AddressForm::Msf:
-    case AddressForm::DriveSide:
-      first = address;
-      break;
     case AddressForm::MsfLeadIn:
-      first = address;
+    case AddressForm::DriveSide:
+      first = address;  // logical block addresses already
       break;
     case AddressForm::Physical:
       if (traits.family == F::Bd) {

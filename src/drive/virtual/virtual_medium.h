@@ -20,6 +20,20 @@ struct SenseCode {
   friend bool operator==(const SenseCode&, const SenseCode&) = default;
 };
 
+// Senses the drive answers with.
+namespace sense {
+inline constexpr SenseCode kInvalidOpcode{5, 0x20, 0x00};
+inline constexpr SenseCode kOutOfRange{5, 0x21, 0x00};
+inline constexpr SenseCode kInvalidAddressForWrite{5, 0x21, 0x02};
+inline constexpr SenseCode kInvalidField{5, 0x24, 0x00};
+inline constexpr SenseCode kInvalidParameter{5, 0x26, 0x00};
+inline constexpr SenseCode kIncompatible{5, 0x30, 0x00};
+inline constexpr SenseCode kCannotWrite{5, 0x30, 0x05};
+inline constexpr SenseCode kLongWrite{2, 0x04, 0x08};
+inline constexpr SenseCode kWriteProtected{7, 0x27, 0x00};
+inline constexpr SenseCode kUnrecoveredRead{3, 0x11, 0x00};
+}  // namespace sense
+
 enum class MediumFamily : std::uint8_t { None, Cd, Dvd, Bd, HdDvd, LabelSide };
 enum class Recording : std::uint8_t { None, ReadOnly, WriteOnce, Rewritable };
 

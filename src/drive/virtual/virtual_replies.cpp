@@ -14,11 +14,9 @@ using bytes::Put16;
 using bytes::Put24;
 using bytes::Put32;
 
-namespace {
+using namespace sense;
 
-constexpr SenseCode kInvalidField{5, 0x24, 0x00};
-constexpr SenseCode kIncompatible{5, 0x30, 0x00};
-constexpr SenseCode kInvalidParameter{5, 0x26, 0x00};
+namespace {
 
 // What a kind of drive reads and writes.
 struct KindTraits {
@@ -321,13 +319,11 @@ void VirtualDrive::AppendFeatures(std::vector<std::uint8_t>& out, std::uint8_t r
   const MediumFamily family =
       CurrentProfile() && medium_ ? medium_->Traits().family : MediumFamily::None;
   const std::uint16_t profile = CurrentProfile();
-  bool found = false;
   auto add = [&](std::uint16_t code, std::uint8_t version, bool current,
                  std::vector<std::uint8_t> body) {
     const bool wanted =
         requestType == 2 ? code == start : code >= start && (requestType == 0 || current);
     if (!wanted) return;
-    found = true;
     Append16(out, code);
     out.push_back(
         static_cast<std::uint8_t>(version << 2 | (current ? 1 : 0) | (code <= 3 ? 0x02 : 0x00)));
@@ -355,7 +351,6 @@ void VirtualDrive::AppendFeatures(std::vector<std::uint8_t>& out, std::uint8_t r
   if (kind.hdRead) add(0x0050, 0, family == MediumFamily::HdDvd, {0, 0, 0, 0});
   if (kind.hdWrite) add(0x0051, 0, family == MediumFamily::HdDvd, {0, 0, 0, 0});
   if (config_.drive.extensions.label) add(0xFF22, 0, true, {0, 0, 0, 0});
-  (void)found;
 }
 
 SenseCode VirtualDrive::GetConfiguration(const CommandBlock& cdb, std::vector<std::uint8_t>& out) {
