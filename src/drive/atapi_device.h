@@ -299,7 +299,8 @@ class AtapiDevice {
   std::int64_t LastTrackNextWritable();
   // The last track when it is blank with a valid next writable address, else 0.
   std::uint32_t BlankTrackNumber();
-  // Number of tracks the CD erase walks.
+  // Recorded tracks of the disc, the blank track of an open disc not counted
+  // (the erase walks that many).
   std::uint32_t CdTrackCount();
 
   // ATIP time as minutes * 10000 + seconds * 100 + frames: `which` 1 the

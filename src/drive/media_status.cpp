@@ -329,13 +329,13 @@ std::uint32_t AtapiDevice::BlankTrackNumber() {
 }
 
 std::uint32_t AtapiDevice::CdTrackCount() {
-  // The data length counts 11-byte entries after a 2-byte header; a length
-  // that promises more than arrived counts as no answer.
-  if (ReadTocPmaAtip(true, 4, 0, 0xFF00) && ReplyHas(2) && ReplyHas(ReplyBe16(0) + 2U)) {
-    const std::int64_t entries = (static_cast<std::int64_t>(ReplyBe16(0)) - 2) / 11 - 1;
-    return NonNegative(entries);
-  }
-  return NonNegative(static_cast<std::int64_t>(BlankTrackNumber()) - 1);
+  // The recorded tracks: the last track of the last session, less the blank
+  // track that follows them on a disc still open for writing. (The length of
+  // the ATIP answer is the same for every disc and counts no tracks.)
+  const std::uint32_t last = LastTrackNumber();
+  if (last == 0) return 0;
+  const std::uint32_t blank = BlankTrackNumber();
+  return blank != 0 ? blank - 1 : last;
 }
 
 // ---------------------------------------------------------------------------

@@ -304,19 +304,21 @@ TEST_F(MediaStatusTest, DiscAndTrackState) {
   EXPECT_EQ(device_.BlankTrackNumber(), 0U);
 }
 
-TEST_F(MediaStatusTest, CdTrackCountFromTheAtipLength) {
-  fake_.Answer(F::Toc(4), reply::Sized(2 + 2 + 11 * 4));  // data length 48
+TEST_F(MediaStatusTest, CdTrackCountCountsTheRecordedTracks) {
+  // An open disc: three closed tracks and the blank fourth.
+  fake_.Answer(F::DiscInformation(), reply::DiscInformation(1, 1, false, 4))
+      .Answer(F::TrackInformation(4), reply::TrackInformation(0x9000, 0x9000, 0x100, 0, true));
   EXPECT_EQ(device_.CdTrackCount(), 3U);
-  fake_.Answer(F::Toc(4), reply::Sized(4));  // too short to count anything
+  // A closed disc: its last track is recorded.
+  fake_.Answer(F::DiscInformation(), reply::DiscInformation(2, 3, false, 3))
+      .Answer(F::TrackInformation(3), reply::TrackInformation(0x6000, -1, 0, 0x3000));
+  EXPECT_EQ(device_.CdTrackCount(), 3U);
+  // A blank disc: only the blank first track.
+  fake_.Answer(F::DiscInformation(), reply::DiscInformation(0, 0, false, 1))
+      .Answer(F::TrackInformation(1), reply::TrackInformation(0, 0, 0x50000, 0, true));
   EXPECT_EQ(device_.CdTrackCount(), 0U);
-
-  // Refused, or a length beyond what arrived: the blank track, less one.
-  fake_.Answer(F::DiscInformation(), reply::DiscInformation(1, 1, false, 3))
-      .Answer(F::TrackInformation(3), reply::TrackInformation(0x9000, 0x9000, 0x100, 0, true));
-  AnswerShort(F::Toc(4), reply::Sized(2 + 2 + 11 * 20), 60);
-  EXPECT_EQ(device_.CdTrackCount(), 2U);
-  fake_.Refuse(F::Toc(4));
-  EXPECT_EQ(device_.CdTrackCount(), 2U);
+  fake_.Refuse(F::DiscInformation());
+  EXPECT_EQ(device_.CdTrackCount(), 0U);
 }
 
 TEST_F(MediaStatusTest, StructureValues) {
