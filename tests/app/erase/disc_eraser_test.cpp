@@ -1,0 +1,461 @@
+// The erase flow and its routines on virtual drives, in virtual time: the
+// exact overwrite commands per medium, the refusals, the question, the drive
+// that erases by itself, and a fault at every step.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/erase_rig.h"
+
+namespace corvantis::testing {
+namespace {
+
+using virtualdrive::Track;
+
+constexpr const char* kErased = "The disc has been erased successfully !";
+
+const char* const kCdWriter =
+    "drive = cd-rw\nextensions = erase-range\nmedium = cd-r\natip-lead-in = 97:26:64\n"
+    "atip-lead-out = 79:59:74\n";
+const char* const kDvdWriter = "drive = dvd-writer\nextensions = erase-range\n";
+const char* const kBdWriter = "drive = bd-writer\nextensions = erase-range\n";
+
+// What the routines read from the disc, asked through the drive layer before
+// the erase starts.
+struct DiscFacts {
+  std::vector<Track> tracks;
+  std::int64_t leadIn = 0;  // CD: first block of the lead-in
+  std::uint32_t recordedEnd = 0;
+  std::uint32_t dds = 0, lastData = 0, a40 = 0, a48 = 0, a52 = 0, m140 = 0;
+};
+
+DiscFacts Gather(EraseRig& rig) {
+  DiscFacts facts;
+  const auto* medium = rig.drive->GetMedium();
+  facts.tracks = medium->Tracks();
+  facts.recordedEnd = medium->RecordedEnd();
+  facts.leadIn = virtualdrive::MsfToLba(medium->AtipLeadIn());
+  AtapiDevice& device = rig.device;
+  EXPECT_TRUE(device.SelectDrive());
+  facts.dds = device.BdDdsAddress();
+  facts.lastData = device.BdLastDataAddress();
+  if (device.ReadDiscStructure(1, 0, 0, 8, 4096, 0)) {
+    facts.a40 = device.GetBe32(40);
+    facts.a48 = device.GetBe32(48) * 32;
+    facts.a52 = device.GetBe32(52) * 32;
+  }
+  if (device.ReadDiscStructure(1, 0, 0, 0, 4096, 0)) facts.m140 = device.GetBe32(140);
+  device.CloseDrive();
+  rig.drive->ClearLog();
+  return facts;
+}
+
+// Recorded tracks (closed), then every track the disc information counts.
+std::vector<std::uint32_t> RecordedStarts(const DiscFacts& f) {
+  std::vector<std::uint32_t> starts;
+  for (const auto& t : f.tracks)
+    if (t.state != virtualdrive::TrackState::Blank) starts.push_back(t.start);
+  return starts;
+}
+
+struct RoutineCase {
+  const char* name;
+  std::string description;
+  bool quick;
+  std::int64_t range;  // the erase's progress range
+  std::function<std::vector<std::string>(const DiscFacts&)> expected;
+};
+void PrintTo(const RoutineCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+std::string Cd(const char* sessions) {
+  return std::string(kCdWriter) + sessions;
+}
+
+const RoutineCase kRoutines[] = {
+    {"CdrThreeTracksQuick", Cd("session = 10000 20000 30000\n"), true, 400,
+     [](const DiscFacts& f) {
+       std::vector<std::string> e{kProbe};
+       for (auto start : RecordedStarts(f)) e.push_back(MsfErase(0x00, start, 2256));
+       e.push_back(MsfErase(0xFF, f.leadIn - 1000, static_cast<std::uint32_t>(450999 - f.leadIn)));
+       return e;
+     }},
+    {"CdrThreeTracksFull", Cd("session = 10000 20000 30000\n"), false, 200,
+     [](const DiscFacts& f) {
+       return std::vector<std::string>{
+           kProbe, MsfErase(0x00, 0, f.recordedEnd),
+           MsfErase(0xFF, f.leadIn - 1000, static_cast<std::uint32_t>(450999 - f.leadIn))};
+     }},
+    {"CdrNoTracksQuick", Cd(""), true, 100,
+     [](const DiscFacts& f) {
+       // Only the lead-in, from 1000 blocks before its start to block 449999.
+       return std::vector<std::string>{
+           kProbe, MsfErase(0xFF, f.leadIn - 1000, static_cast<std::uint32_t>(450999 - f.leadIn))};
+     }},
+    {"DvdrQuick", std::string(kDvdWriter) + "medium = dvd-r\nsession = 1048576\n", true, 200,
+     [](const DiscFacts& f) {
+       return std::vector<std::string>{kProbe, PhysicalErase(0x30000 + f.tracks[0].start, 2256),
+                                       PhysicalErase(0x20000, 0x10000)};
+     }},
+    {"DvdrFull", std::string(kDvdWriter) + "medium = dvd-r\nsession = 1048576\n", false, 200,
+     [](const DiscFacts&) {
+       return std::vector<std::string>{kProbe, PhysicalErase(0x30000, 1048576),
+                                       PhysicalErase(0x20000, 0x10000)};
+     }},
+    {"DvdrDlQuick", std::string(kDvdWriter) + "medium = dvd-r-dl\nsession = 3000000\n", true, 300,
+     [](const DiscFacts& f) {
+       return std::vector<std::string>{kProbe, PhysicalErase(0x30000 + f.tracks[0].start, 2256),
+                                       PhysicalErase(0x20000, 0x10000),
+                                       PhysicalErase(0xFFFDA5E0, 3008)};
+     }},
+    {"DvdrDlFull", std::string(kDvdWriter) + "medium = dvd-r-dl\nsession = 3000000\n", false, 300,
+     [](const DiscFacts&) {
+       return std::vector<std::string>{kProbe, PhysicalErase(0x30000, 3000000),
+                                       PhysicalErase(0x20000, 0x10000),
+                                       PhysicalErase(0xFFFDA5E0, 3008)};
+     }},
+    {"DvdPlusRQuick", std::string(kDvdWriter) + "medium = dvd+r\nsession = 1048576\n", true, 200,
+     [](const DiscFacts& f) {
+       return std::vector<std::string>{kProbe, PhysicalErase(0x30000 + f.tracks[0].start, 2256),
+                                       PhysicalErase(0x20000, 0x10000)};
+     }},
+    {"DvdPlusRFull", std::string(kDvdWriter) + "medium = dvd+r\nsession = 1048576\n", false, 200,
+     [](const DiscFacts&) {
+       return std::vector<std::string>{kProbe, PhysicalErase(0x30000, 1048576),
+                                       PhysicalErase(0x20000, 0x10000)};
+     }},
+    {"BdrQuick", std::string(kBdWriter) + "medium = bd-r\nsession = 2097152\n", true, 400,
+     [](const DiscFacts& f) {
+       const std::uint32_t d = f.lastData - f.a48;
+       const std::uint32_t p = AtapiDevice::DualLayerAddress(3, f.dds, f.a40, d);
+       std::vector<std::string> e{kProbe};
+       for (const auto& t : f.tracks)
+         e.push_back(PhysicalErase(AtapiDevice::DualLayerAddress(3, f.dds, t.start, d), 4096));
+       e.push_back(PhysicalErase(0x20000, f.dds - 0x20000));
+       e.push_back(PhysicalErase(p + 1, f.a48 + 7552));
+       return e;
+     }},
+    {"BdrFull", std::string(kBdWriter) + "medium = bd-r\nsession = 2097152\n", false, 100,
+     [](const DiscFacts& f) {
+       return std::vector<std::string>{kProbe, PhysicalErase(0x20000, f.lastData - 123519)};
+     }},
+    {"BdrDlQuick", std::string(kBdWriter) + "medium = bd-r-dl\nsession = 14000000\n", true, 600,
+     [](const DiscFacts& f) {
+       const std::uint32_t d = f.lastData - f.a48;
+       const std::uint32_t p = AtapiDevice::DualLayerAddress(3, f.dds, f.a40, d);
+       std::vector<std::string> e{kProbe};
+       for (const auto& t : f.tracks)
+         e.push_back(PhysicalErase(AtapiDevice::DualLayerAddress(3, f.dds, t.start, d), 4096));
+       e.push_back(PhysicalErase(0x20000, f.dds - 0x20000));
+       e.push_back(PhysicalErase(d + 1, f.a48 + 7552));
+       e.push_back(PhysicalErase(f.m140 * 8 - 7552, f.a48 + 7552));
+       e.push_back(PhysicalErase(p + 1, f.a52 + 0x24000));
+       return e;
+     }},
+    {"BdrDlFull", std::string(kBdWriter) + "medium = bd-r-dl\nsession = 14000000\n", false, 100,
+     [](const DiscFacts& f) {
+       return std::vector<std::string>{kProbe,
+                                       PhysicalErase(0x20000, 2 * f.a48 + f.a40 + f.a52 + 1211137)};
+     }},
+};
+
+class EraseRoutineTest : public ::testing::TestWithParam<RoutineCase> {};
+
+TEST_P(EraseRoutineTest, SendsTheRoutinesOverwritesAndReportsSuccess) {
+  const RoutineCase& c = GetParam();
+  EraseRig rig(Describe(c.description));
+  const DiscFacts facts = Gather(rig);
+
+  EXPECT_EQ(DiscEraser(rig.device, rig.reporter).EraseDisc(c.quick), EraseOutcome::Erased)
+      << (rig.reporter.errors.empty() ? "" : rig.reporter.errors.back());
+  EXPECT_EQ(rig.EraseCommands(), c.expected(facts));
+  ASSERT_EQ(rig.reporter.ranges.size(), 2U);
+  EXPECT_EQ(rig.reporter.ranges[0], c.range);
+  EXPECT_EQ(rig.reporter.ranges[1], 100);  // the finish resets the bar
+  EXPECT_EQ(rig.reporter.information, std::vector<std::string>{kErased});
+  EXPECT_TRUE(rig.reporter.errors.empty());
+  EXPECT_EQ(rig.reporter.controls, (std::vector<bool>{false, true}));
+  EXPECT_EQ(rig.reporter.statuses.front(), "Checking disc ...");
+  EXPECT_NE(std::find(rig.reporter.statuses.begin(), rig.reporter.statuses.end(), "Erasing ..."),
+            rig.reporter.statuses.end());
+  EXPECT_EQ(rig.reporter.statuses.back(), "");
+  EXPECT_FALSE(rig.device.HasTransport());
+  EXPECT_TRUE(rig.drive->TrayOpen());  // ejected
+}
+
+TEST_P(EraseRoutineTest, OverwrittenBlocksNoLongerRead) {
+  const RoutineCase& c = GetParam();
+  EraseRig rig(Describe(c.description));
+  const DiscFacts facts = Gather(rig);
+  const auto recorded = RecordedStarts(facts);
+  ASSERT_EQ(DiscEraser(rig.device, rig.reporter).EraseDisc(c.quick), EraseOutcome::Erased)
+      << (rig.reporter.errors.empty() ? "" : rig.reporter.errors.back());
+  // The drive marked one range per overwrite it carried out.
+  const auto& marked = rig.drive->GetMedium()->Overwritten();
+  EXPECT_EQ(marked.size(), rig.EraseCommands().size() - 1);
+  if (recorded.empty()) {
+    // A blank CD: only the lead-in, the range ending at block 449999.
+    ASSERT_EQ(marked.size(), 1U);
+    EXPECT_EQ(marked[0].form, virtualdrive::AddressForm::MsfLeadIn);
+    EXPECT_EQ(marked[0].address + marked[0].length, 449999U);
+    return;
+  }
+
+  rig.drive->CloseTray();
+  ASSERT_TRUE(rig.device.SelectDrive());
+  ASSERT_TRUE(rig.device.WaitUntilReady(60, 300));
+  const auto readable = [&](std::uint32_t lba) { return rig.device.Read10(false, lba, 1); };
+  for (auto start : recorded) {
+    EXPECT_FALSE(readable(start)) << "block " << start;
+    EXPECT_TRUE(rig.device.SenseKeyIs(3)) << rig.device.SenseText();
+  }
+  const std::uint32_t last = facts.recordedEnd - 1;
+  // A quick erase leaves the rest of a track; a full erase takes all of it.
+  EXPECT_EQ(readable(last), c.quick) << "last recorded block " << last;
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, EraseRoutineTest, ::testing::ValuesIn(kRoutines),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// ---------------------------------------------------------------------------
+// Refusals and the question
+
+struct RefusalCase {
+  const char* name;
+  std::string description;
+  EraseOutcome outcome;
+  const char* message;
+  std::vector<std::string> eraseCommands;
+};
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const RefusalCase kRefusals[] = {
+    {"CdRw",
+     std::string(kDvdWriter) + "medium = cd-rw\n",
+     EraseOutcome::NotRecordable,
+     "Nullsweep is only for recordable disc.",
+     {}},
+    {"DvdPlusRw",
+     std::string(kDvdWriter) + "medium = dvd+rw\n",
+     EraseOutcome::NotRecordable,
+     "Nullsweep is only for recordable disc.",
+     {}},
+    {"BdRe",
+     std::string(kBdWriter) + "medium = bd-re\n",
+     EraseOutcome::NotRecordable,
+     "Nullsweep is only for recordable disc.",
+     {}},
+    {"Empty",
+     std::string(kDvdWriter) + "medium = none\n",
+     EraseOutcome::NoMedium,
+     "Media not present.",
+     {}},
+    {"NoEraseCommands",
+     "drive = dvd-writer\nextensions = none\nmedium = dvd-r\nsession = 1048576\n",
+     EraseOutcome::NotSupported,
+     "Your drive may not support this feature.",
+     {kProbe, "DC 01 01 00 00 00 00 00 00 00 00 00"}},
+};
+
+class EraseRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(EraseRefusalTest, ShowsTheRefusalAndLeavesTheDiscAlone) {
+  const RefusalCase& c = GetParam();
+  EraseRig rig(Describe(c.description));
+  EXPECT_EQ(DiscEraser(rig.device, rig.reporter).EraseDisc(true), c.outcome);
+  EXPECT_EQ(rig.reporter.errors, std::vector<std::string>{c.message});
+  EXPECT_EQ(rig.EraseCommands(), c.eraseCommands);
+  EXPECT_TRUE(rig.reporter.information.empty());
+  EXPECT_EQ(rig.reporter.controls, (std::vector<bool>{false, true}));
+  EXPECT_EQ(rig.reporter.statuses.back(), "");
+  EXPECT_FALSE(rig.device.HasTransport());
+  if (rig.drive->GetMedium()) {
+    EXPECT_TRUE(rig.drive->GetMedium()->Overwritten().empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Discs, EraseRefusalTest, ::testing::ValuesIn(kRefusals),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(EraseQuestionTest, CancelSendsNothingMore) {
+  EraseRig rig(Describe(std::string(kDvdWriter) + "medium = dvd-r\nsession = 1048576\n"));
+  std::size_t sentAtQuestion = 0;
+  rig.reporter.answer = false;
+  rig.reporter.onQuestion = [&] { sentAtQuestion = rig.CommandsSent(); };
+  EXPECT_EQ(DiscEraser(rig.device, rig.reporter).EraseDisc(false), EraseOutcome::Cancelled);
+  EXPECT_EQ(rig.reporter.questions,
+            std::vector<std::string>{"Do you really want to erase your disc ?"});
+  EXPECT_GT(sentAtQuestion, 0U);
+  EXPECT_EQ(rig.CommandsSent(), sentAtQuestion);
+  EXPECT_TRUE(rig.reporter.errors.empty());
+  EXPECT_EQ(rig.reporter.controls, (std::vector<bool>{false, true}));
+  EXPECT_FALSE(rig.device.HasTransport());
+}
+
+// ---------------------------------------------------------------------------
+// The drive that erases by itself
+
+struct SelfEraseCase {
+  const char* name;
+  bool quick;
+  const char* seconds;  // quick and full duration of the drive's own erase
+  std::int64_t limit;
+  std::int64_t threshold;
+};
+void PrintTo(const SelfEraseCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const SelfEraseCase kSelfErases[] = {
+    {"QuickWithinTheScale", true, "45 160", 240, 190},
+    {"FullWithinTheScale", false, "45 160", 800, 650},
+    {"QuickBeyondTheScale", true, "100 400", 240, 190},
+    {"FullBeyondTheScale", false, "45 400", 800, 650},
+};
+
+class SelfEraseTest : public ::testing::TestWithParam<SelfEraseCase> {};
+
+TEST_P(SelfEraseTest, TheBarFollowsTheTicksThenCreepsShortOfTheEnd) {
+  const SelfEraseCase& c = GetParam();
+  EraseRig rig(Describe(std::string("drive = dvd-writer\nextensions = disc-erase\n"
+                                    "disc-erase-seconds = ") +
+                        c.seconds + "\nmedium = dvd-r\nsession = 1048576\n"));
+  const std::int64_t start = rig.clock.NowNanoseconds();
+  EXPECT_EQ(DiscEraser(rig.device, rig.reporter).EraseDisc(c.quick), EraseOutcome::Erased);
+  const std::int64_t elapsedMs = (rig.clock.NowNanoseconds() - start) / 1'000'000;
+  EXPECT_EQ(rig.EraseCommands(),
+            (std::vector<std::string>{kProbe, std::string("DC 01 0") + (c.quick ? "1" : "0") +
+                                                  " 00 00 00 00 00 00 00 00 00"}));
+  ASSERT_EQ(rig.reporter.ranges.size(), 2U);
+  EXPECT_EQ(rig.reporter.ranges[0], c.limit);
+  EXPECT_EQ(rig.reporter.information, std::vector<std::string>{kErased});
+
+  // The drive's own erase: every recorded block's track start is gone.
+  EXPECT_TRUE(rig.drive->GetMedium()->IsOverwritten(0));
+
+  const std::vector<std::int64_t>& bar = rig.reporter.bars[0];
+  ASSERT_FALSE(bar.empty());
+  // One step per tick of 250 ms up to the threshold, then one per tick until
+  // about 5 short of the end, where the bar waits for the drive.
+  for (std::size_t t = 0; t < bar.size(); ++t) ASSERT_EQ(bar[t], static_cast<std::int64_t>(t));
+  const auto ticks = static_cast<std::int64_t>(elapsedMs / 250);
+  if (ticks < c.limit - 5) {
+    EXPECT_NEAR(static_cast<double>(bar.size()), static_cast<double>(ticks), 4.0);
+  } else {
+    // The creep ends when the tick count reaches 5 short of the end.
+    EXPECT_EQ(bar.back(), c.limit - 6);
+  }
+  const auto& statuses = rig.reporter.statuses;
+  EXPECT_EQ(std::find(statuses.begin(), statuses.end(), "Please wait ...") != statuses.end(),
+            ticks > c.threshold + 2 || ticks > 362);
+}
+
+INSTANTIATE_TEST_SUITE_P(Durations, SelfEraseTest, ::testing::ValuesIn(kSelfErases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// ---------------------------------------------------------------------------
+// A fault at every step
+
+struct FaultCase {
+  const char* name;
+  std::string description;
+  bool quick;
+};
+void PrintTo(const FaultCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const FaultCase kFaults[] = {
+    {"CdrQuick", Cd("session = 10000 20000 30000\n"), true},
+    {"CdrFull", Cd("session = 10000 20000 30000\n"), false},
+    {"DvdrDlQuick", std::string(kDvdWriter) + "medium = dvd-r-dl\nsession = 3000000\n", true},
+    {"DvdrDlFull", std::string(kDvdWriter) + "medium = dvd-r-dl\nsession = 3000000\n", false},
+    {"BdrDlQuick", std::string(kBdWriter) + "medium = bd-r-dl\nsession = 14000000\n", true},
+    {"BdrFull", std::string(kBdWriter) + "medium = bd-r\nsession = 2097152\n", false},
+};
+
+// The routine's own steps: its overwrites and the reads it depends on (the
+// queries' fall-backs are part of the flow and not steps of their own).
+bool IsStep(const std::vector<virtualdrive::CommandRecord>& log, std::size_t i) {
+  const auto& r = log[i];
+  const auto be16 = [&](std::size_t at) { return (r.cdb[at] << 8) | r.cdb[at + 1]; };
+  switch (r.cdb[0]) {
+    case 0xDF:
+      return r.cdb[2] != 0xFF || r.cdb[3] != 0xFF;  // not the probe
+    case 0x52:                                      // READ TRACK INFORMATION, 4096 bytes
+      return be16(7) == 4096;
+    case 0x43:  // the ATIP for the lead-in start
+      return be16(7) == 65534;
+    case 0x51:  // READ DISC INFORMATION, 256 bytes
+      return be16(7) == 256;
+    case 0xAD: {
+      // The BD structures, 4096 bytes; not the one the address query reads
+      // after its own look at the disc information (4100 bytes).
+      const bool afterQuery = i > 0 && log[i - 1].cdb[0] == 0xAD &&
+                              ((log[i - 1].cdb[8] << 8) | log[i - 1].cdb[9]) == 4100;
+      return be16(8) == 4096 && !afterQuery;
+    }
+    default:
+      return false;
+  }
+}
+
+class EraseFaultTest : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(EraseFaultTest, EveryStepThatFailsEndsInTheFailureMessage) {
+  const FaultCase& c = GetParam();
+  std::vector<std::size_t> steps;
+  std::size_t atQuestion = 0;
+  {
+    EraseRig clean(Describe(c.description));
+    clean.reporter.onQuestion = [&] { atQuestion = clean.CommandsSent(); };
+    ASSERT_EQ(DiscEraser(clean.device, clean.reporter).EraseDisc(c.quick), EraseOutcome::Erased);
+    const auto& log = clean.drive->Log();
+    for (std::size_t i = atQuestion; i < log.size(); ++i)
+      if (IsStep(log, i)) steps.push_back(i);
+  }
+  ASSERT_GE(steps.size(), 2U);
+  for (std::size_t step : steps) {
+    SCOPED_TRACE("command " + std::to_string(step));
+    EraseRig rig(Describe(c.description));
+    rig.reporter.onQuestion = [&] {
+      rig.drive->FailNthCommand(static_cast<std::uint32_t>(step - atQuestion + 1), {3, 0x0C, 0x00});
+    };
+    EXPECT_EQ(DiscEraser(rig.device, rig.reporter).EraseDisc(c.quick), EraseOutcome::Failed);
+    ASSERT_EQ(rig.reporter.errors.size(), 1U);
+    const std::string& message = rig.reporter.errors.front();
+    EXPECT_EQ(message.rfind("The erase did not finish: ", 0), 0U) << message;
+    EXPECT_NE(message.find("The disc may still be readable."), std::string::npos) << message;
+    EXPECT_NE(message.find("03/0C/00"), std::string::npos) << message;
+    EXPECT_TRUE(rig.reporter.information.empty());
+    EXPECT_EQ(rig.reporter.controls, (std::vector<bool>{false, true}));
+    EXPECT_EQ(rig.reporter.statuses.back(), "");
+    EXPECT_FALSE(rig.device.HasTransport());
+    EXPECT_FALSE(rig.drive->TrayOpen());  // no eject after a failure
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Routines, EraseFaultTest, ::testing::ValuesIn(kFaults),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(EraseFaultTest, ADriveThatStaysBusyAfterTheQuestionDoesNotFinish) {
+  EraseRig rig(Describe(std::string(kDvdWriter) + "medium = dvd-r\nsession = 1048576\n"));
+  // After the question: the probe and the second classification answer, then
+  // the drive stays busy for good.
+  rig.reporter.onQuestion = [&] { rig.drive->FailOpcode(0x00, {2, 0x04, 0x01}); };
+  EXPECT_EQ(DiscEraser(rig.device, rig.reporter).EraseDisc(true), EraseOutcome::Failed);
+  ASSERT_EQ(rig.reporter.errors.size(), 1U);
+  EXPECT_NE(rig.reporter.errors[0].find("The erase did not finish"), std::string::npos);
+  EXPECT_TRUE(rig.EraseCommands() == std::vector<std::string>{kProbe});
+  EXPECT_EQ(rig.reporter.controls, (std::vector<bool>{false, true}));
+  EXPECT_FALSE(rig.device.HasTransport());
+}
+
+}  // namespace
+}  // namespace corvantis::testing
