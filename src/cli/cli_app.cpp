@@ -3,15 +3,18 @@
 #include "build_version.h"
 #include "cli/drives_command.h"
 #include "cli/eject_command.h"
+#include "cli/erase_command.h"
 #include "cli/exit_codes.h"
 #include "cli/media_command.h"
 
 namespace corvantis::cli {
 
-CliApp::CliApp(HostFactory factory, Clock& clock) : factory_(std::move(factory)), clock_(clock) {
+CliApp::CliApp(HostFactory factory, Clock& clock, std::shared_ptr<Terminal> terminal)
+    : factory_(std::move(factory)), clock_(clock) {
   commands_.push_back(std::make_unique<DrivesCommand>());
   commands_.push_back(std::make_unique<MediaCommand>());
   commands_.push_back(std::make_unique<EjectCommand>());
+  commands_.push_back(std::make_unique<EraseCommand>(std::move(terminal)));
 }
 
 HostFactory CliApp::DefaultHostFactory() {
@@ -31,7 +34,8 @@ std::string CliApp::HelpText() const {
   std::string text =
       "Usage: corvantis-cli [OPTIONS] COMMAND [ARGUMENTS]\n"
       "\n"
-      "Finds the optical drives (CD, DVD, BD) and tells what medium they hold.\n"
+      "Finds the optical drives (CD, DVD, BD), tells what medium they hold and erases\n"
+      "write-once discs.\n"
       "\n"
       "Commands:\n";
   for (const auto& command : commands_) {
@@ -51,16 +55,30 @@ std::string CliApp::HelpText() const {
       "  -h, --help            show this help and exit\n"
       "  --version             show the version and exit\n"
       "\n"
+      "Options of erase:\n"
+      "  --quick               overwrite the start of every track and the disc's lead-in\n"
+      "                        and management areas\n"
+      "  --full                overwrite everything recorded, then those areas\n"
+      "  --yes                 erase without asking; needed when standard input is not\n"
+      "                        a terminal\n"
+      "  A drive without the overwrite command erases the disc by itself. On a terminal\n"
+      "  erase draws a progress bar, otherwise it prints plain lines; with --json it\n"
+      "  prints one JSON event per line (status, progress, question, error,\n"
+      "  information, result).\n"
+      "\n"
       "Environment:\n"
       "  CORVANTIS_VIRTUAL_DRIVES  virtual drives to add, separated by colons\n"
       "\n"
       "Exit status:\n"
       "  0  success\n"
-      "  1  the drive or the system refused the command\n"
+      "  1  the drive or the system refused the command; for erase: the disc is not\n"
+      "     write-once, there is no disc, or the drive has no erase command\n"
       "  2  wrong usage (unknown command or option, missing or extra argument)\n"
       "  3  no usable optical drive was found\n"
       "  4  no such drive, or the drive cannot be opened\n"
-      "  5  a virtual drive could not be loaded\n";
+      "  5  a virtual drive could not be loaded\n"
+      "  6  the erase started but did not finish: the disc may still be readable\n"
+      "  7  the erase was not confirmed\n";
   return text;
 }
 
@@ -77,12 +95,21 @@ int CliApp::Run(const std::vector<std::string>& args, std::ostream& out, std::os
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const bool option = !optionsEnded && arg.size() > 1 && arg[0] == '-';
+    Subcommand* current = commandName.empty() ? nullptr : Find(commandName);
+    const auto ownOption = [&]() {
+      if (current == nullptr) return false;
+      for (auto name : current->Options())
+        if (name == arg) return true;
+      return false;
+    };
     if (!option) {
       if (commandName.empty()) {
         commandName = arg;
       } else {
         commandArgs.push_back(arg);
       }
+    } else if (ownOption()) {
+      commandArgs.push_back(arg);
     } else if (arg == "--") {
       optionsEnded = true;
     } else if (arg == "--json") {
@@ -122,13 +149,13 @@ int CliApp::Run(const std::vector<std::string>& args, std::ostream& out, std::os
     return kExitOk;
   }
   if (commandName.empty()) {
-    err << "corvantis-cli: no command given (drives, media or eject; try --help)\n";
+    err << "corvantis-cli: no command given (drives, media, eject or erase; try --help)\n";
     return kExitUsage;
   }
   Subcommand* command = Find(commandName);
   if (command == nullptr) {
     err << "corvantis-cli: unknown command \"" << commandName
-        << "\" (drives, media or eject; try --help)\n";
+        << "\" (drives, media, eject or erase; try --help)\n";
     return kExitUsage;
   }
 

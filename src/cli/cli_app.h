@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/console_terminal.h"
 #include "cli/subcommand.h"
 #include "drive/clock.h"
 #include "drive/default_drive_host.h"
@@ -21,7 +22,9 @@ using HostFactory =
 // corvantis-cli: global options, then one subcommand on the discovered drives.
 class CliApp {
  public:
-  explicit CliApp(HostFactory factory = DefaultHostFactory(), Clock& clock = SystemClock());
+  // `terminal` is the console that subcommands ask questions on.
+  explicit CliApp(HostFactory factory = DefaultHostFactory(), Clock& clock = SystemClock(),
+                  std::shared_ptr<Terminal> terminal = std::make_shared<ConsoleTerminal>());
 
   // This system's drives plus the virtual drives asked for.
   static HostFactory DefaultHostFactory();

@@ -10,6 +10,8 @@ enum ExitCode : int {
   kExitNoDrive = 3,           // no usable optical drive was found
   kExitDriveUnavailable = 4,  // no such drive, or the drive cannot be opened
   kExitVirtualDrive = 5,      // a virtual drive could not be loaded
+  kExitNotFinished = 6,       // the erase started but did not finish
+  kExitNotConfirmed = 7,      // the erase was not confirmed
 };
 
 }  // namespace corvantis::cli

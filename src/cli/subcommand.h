@@ -30,6 +30,8 @@ class Subcommand {
   // "media [DRIVE]": the name and its arguments, for the usage text.
   virtual std::string_view Synopsis() const = 0;
   virtual std::string_view Summary() const = 0;
+  // Options of its own ("--quick"), passed on to Run with the arguments.
+  virtual std::vector<std::string_view> Options() const { return {}; }
   // Runs with the arguments after the subcommand's name (options removed);
   // returns the exit status.
   virtual int Run(CliContext& context, const std::vector<std::string>& args) = 0;
