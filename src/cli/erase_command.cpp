@@ -61,7 +61,7 @@ class ConsoleEraseReporter final : public EraseReporter {
     EndBarLine();
     maximum_ = maximum;
     position_ = 0;
-    lastPercent_ = -1;
+    lastPercent_ = -10;
     if (context_.json) Progress();
   }
 
@@ -168,7 +168,7 @@ class ConsoleEraseReporter final : public EraseReporter {
   std::string status_;
   std::int64_t maximum_ = 0;
   std::int64_t position_ = 0;
-  int lastPercent_ = -1;
+  int lastPercent_ = -10;
   bool barDrawn_ = false;
   std::size_t drawnWidth_ = 0;
 };
