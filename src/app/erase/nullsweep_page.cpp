@@ -5,13 +5,13 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/message_boxes.h"
 #include "drive/atapi_device.h"
 
 namespace corvantis {
@@ -87,17 +87,17 @@ QLabel* Picture(QWidget* parent, const char* name, const QPixmap& pixmap) {
   return label;
 }
 
+// The program's message boxes.
 class StandardPrompts final : public ErasePrompts {
  public:
   bool AskQuestion(const QString& text, QWidget* owner) override {
-    return QMessageBox::question(owner, QStringLiteral("Question"), text,
-                                 QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+    return corvantis::AskQuestion(text, owner);
   }
   void ShowError(const QString& text, QWidget* owner) override {
-    QMessageBox::critical(owner, QStringLiteral("Error"), text);
+    corvantis::ShowError(text, owner);
   }
   void ShowInformation(const QString& text, QWidget* owner) override {
-    QMessageBox::information(owner, QStringLiteral("Information"), text);
+    corvantis::ShowInformation(text, owner);
   }
 };
 
