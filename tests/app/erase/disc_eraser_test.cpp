@@ -61,12 +61,14 @@ std::vector<std::uint32_t> RecordedStarts(const DiscFacts& f) {
   return starts;
 }
 
+using Expected = std::function<std::vector<std::string>(const DiscFacts&)>;
+
 struct RoutineCase {
   const char* name;
   std::string description;
   bool quick;
   std::int64_t range;  // the erase's progress range
-  std::function<std::vector<std::string>(const DiscFacts&)> expected;
+  Expected expected;
 };
 void PrintTo(const RoutineCase& c, std::ostream* out) {
   *out << c.name;
@@ -74,6 +76,48 @@ void PrintTo(const RoutineCase& c, std::ostream* out) {
 
 std::string Cd(const char* sessions) {
   return std::string(kCdWriter) + sessions;
+}
+
+// DVD: the head of the one track, the management area, and on a two-layer
+// DVD-R the second layer's management area.
+Expected DvdQuick(bool twoLayers) {
+  return [twoLayers](const DiscFacts& f) {
+    std::vector<std::string> e{kProbe, PhysicalErase(0x30000 + f.tracks[0].start, 2256),
+                               PhysicalErase(0x20000, 0x10000)};
+    if (twoLayers) e.push_back(PhysicalErase(0xFFFDA5E0, 3008));
+    return e;
+  };
+}
+
+// DVD: everything recorded, then the same management areas.
+Expected DvdFull(std::uint32_t recorded, bool twoLayers) {
+  return [=](const DiscFacts&) {
+    std::vector<std::string> e{kProbe, PhysicalErase(0x30000, recorded),
+                               PhysicalErase(0x20000, 0x10000)};
+    if (twoLayers) e.push_back(PhysicalErase(0xFFFDA5E0, 3008));
+    return e;
+  };
+}
+
+// BD: the head of every track and the inner area; then the outer areas of
+// one layer or of two.
+Expected BdQuick(bool twoLayers) {
+  return [twoLayers](const DiscFacts& f) {
+    const std::uint32_t d = f.lastData - f.a48;
+    const std::uint32_t p = AtapiDevice::DualLayerAddress(3, f.dds, f.a40, d);
+    std::vector<std::string> e{kProbe};
+    for (const auto& t : f.tracks)
+      e.push_back(PhysicalErase(AtapiDevice::DualLayerAddress(3, f.dds, t.start, d), 4096));
+    e.push_back(PhysicalErase(0x20000, f.dds - 0x20000));
+    if (!twoLayers) {
+      e.push_back(PhysicalErase(p + 1, f.a48 + 7552));
+    } else {
+      e.push_back(PhysicalErase(d + 1, f.a48 + 7552));
+      e.push_back(PhysicalErase(f.m140 * 8 - 7552, f.a48 + 7552));
+      e.push_back(PhysicalErase(p + 1, f.a52 + 0x24000));
+    }
+    return e;
+  };
 }
 
 const RoutineCase kRoutines[] = {
@@ -97,65 +141,25 @@ const RoutineCase kRoutines[] = {
            kProbe, MsfErase(0xFF, f.leadIn - 1000, static_cast<std::uint32_t>(450999 - f.leadIn))};
      }},
     {"DvdrQuick", std::string(kDvdWriter) + "medium = dvd-r\nsession = 1048576\n", true, 200,
-     [](const DiscFacts& f) {
-       return std::vector<std::string>{kProbe, PhysicalErase(0x30000 + f.tracks[0].start, 2256),
-                                       PhysicalErase(0x20000, 0x10000)};
-     }},
+     DvdQuick(false)},
     {"DvdrFull", std::string(kDvdWriter) + "medium = dvd-r\nsession = 1048576\n", false, 200,
-     [](const DiscFacts&) {
-       return std::vector<std::string>{kProbe, PhysicalErase(0x30000, 1048576),
-                                       PhysicalErase(0x20000, 0x10000)};
-     }},
+     DvdFull(1048576, false)},
     {"DvdrDlQuick", std::string(kDvdWriter) + "medium = dvd-r-dl\nsession = 3000000\n", true, 300,
-     [](const DiscFacts& f) {
-       return std::vector<std::string>{kProbe, PhysicalErase(0x30000 + f.tracks[0].start, 2256),
-                                       PhysicalErase(0x20000, 0x10000),
-                                       PhysicalErase(0xFFFDA5E0, 3008)};
-     }},
+     DvdQuick(true)},
     {"DvdrDlFull", std::string(kDvdWriter) + "medium = dvd-r-dl\nsession = 3000000\n", false, 300,
-     [](const DiscFacts&) {
-       return std::vector<std::string>{kProbe, PhysicalErase(0x30000, 3000000),
-                                       PhysicalErase(0x20000, 0x10000),
-                                       PhysicalErase(0xFFFDA5E0, 3008)};
-     }},
+     DvdFull(3000000, true)},
     {"DvdPlusRQuick", std::string(kDvdWriter) + "medium = dvd+r\nsession = 1048576\n", true, 200,
-     [](const DiscFacts& f) {
-       return std::vector<std::string>{kProbe, PhysicalErase(0x30000 + f.tracks[0].start, 2256),
-                                       PhysicalErase(0x20000, 0x10000)};
-     }},
+     DvdQuick(false)},
     {"DvdPlusRFull", std::string(kDvdWriter) + "medium = dvd+r\nsession = 1048576\n", false, 200,
-     [](const DiscFacts&) {
-       return std::vector<std::string>{kProbe, PhysicalErase(0x30000, 1048576),
-                                       PhysicalErase(0x20000, 0x10000)};
-     }},
+     DvdFull(1048576, false)},
     {"BdrQuick", std::string(kBdWriter) + "medium = bd-r\nsession = 2097152\n", true, 400,
-     [](const DiscFacts& f) {
-       const std::uint32_t d = f.lastData - f.a48;
-       const std::uint32_t p = AtapiDevice::DualLayerAddress(3, f.dds, f.a40, d);
-       std::vector<std::string> e{kProbe};
-       for (const auto& t : f.tracks)
-         e.push_back(PhysicalErase(AtapiDevice::DualLayerAddress(3, f.dds, t.start, d), 4096));
-       e.push_back(PhysicalErase(0x20000, f.dds - 0x20000));
-       e.push_back(PhysicalErase(p + 1, f.a48 + 7552));
-       return e;
-     }},
+     BdQuick(false)},
     {"BdrFull", std::string(kBdWriter) + "medium = bd-r\nsession = 2097152\n", false, 100,
      [](const DiscFacts& f) {
        return std::vector<std::string>{kProbe, PhysicalErase(0x20000, f.lastData - 123519)};
      }},
     {"BdrDlQuick", std::string(kBdWriter) + "medium = bd-r-dl\nsession = 14000000\n", true, 600,
-     [](const DiscFacts& f) {
-       const std::uint32_t d = f.lastData - f.a48;
-       const std::uint32_t p = AtapiDevice::DualLayerAddress(3, f.dds, f.a40, d);
-       std::vector<std::string> e{kProbe};
-       for (const auto& t : f.tracks)
-         e.push_back(PhysicalErase(AtapiDevice::DualLayerAddress(3, f.dds, t.start, d), 4096));
-       e.push_back(PhysicalErase(0x20000, f.dds - 0x20000));
-       e.push_back(PhysicalErase(d + 1, f.a48 + 7552));
-       e.push_back(PhysicalErase(f.m140 * 8 - 7552, f.a48 + 7552));
-       e.push_back(PhysicalErase(p + 1, f.a52 + 0x24000));
-       return e;
-     }},
+     BdQuick(true)},
     {"BdrDlFull", std::string(kBdWriter) + "medium = bd-r-dl\nsession = 14000000\n", false, 100,
      [](const DiscFacts& f) {
        return std::vector<std::string>{kProbe,
