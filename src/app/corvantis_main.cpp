@@ -1,0 +1,619 @@
+#include "app/corvantis_main.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "app/desktop_alert.h"
+#include "app/drive_icons.h"
+#include "app/erase_page.h"
+#include "app/media_name_panel.h"
+#include "app/web_message_panel.h"
+#include "app/window_prompts.h"
+#include "drive/os_info.h"
+#include "update/firmware_section.h"
+
+#ifndef CORVANTIS_FEEDBACK_ADDRESS
+#define CORVANTIS_FEEDBACK_ADDRESS "feedback@corvantis.invalid"
+#endif
+
+namespace corvantis {
+namespace {
+
+constexpr int kTimerIntervalMs = 1000;
+constexpr int kGlyphringPage = 1;
+constexpr int kErasePage = 2;
+const QString kNotYet = QStringLiteral("Not available in this version yet.");
+
+struct FunctionButton {
+  const char* caption;
+  const char* pageTitle;
+};
+constexpr FunctionButton kFunctions[4] = {
+    {"Automatic\nUpdates", "Update your drive firmware and Corvantis automatically"},
+    {"Glyphring\nLabel", "Burn a Label/Image for your disc"},
+    {"Nullsweep\nErase", ErasePage::kTitle},
+    {"Drive\nProperties", "Show your drive properties"},
+};
+
+constexpr const char* kModeCaptions[4] = {
+    "Notify me before downloading any updates and notify me again before installing them on "
+    "my drives",
+    "Download the updates automatically and notify me when they are ready to be installed",
+    "Automatically download the updates, and install them on the schedule that I specify",
+    "Never",
+};
+constexpr const char* kModeNames[4] = {"optManualDownload", "optHalfDownload", "optAutoDownload",
+                                       "optNeverDownload"};
+
+QLabel* PageTitle(const QString& text, QWidget* parent) {
+  auto* title = new QLabel(text, parent);
+  title->setObjectName(QStringLiteral("pageTitle"));
+  QFont big = title->font();
+  big.setPointSizeF(big.pointSizeF() * 1.3);
+  big.setBold(true);
+  title->setFont(big);
+  return title;
+}
+
+void Inert(QWidget* widget) {
+  widget->setEnabled(false);
+  widget->setToolTip(kNotYet);
+}
+
+void Inert(QAction* action) {
+  action->setEnabled(false);
+  action->setToolTip(kNotYet);
+}
+
+}  // namespace
+
+QString DetermineDataFolder(const QString& documentsPath) {
+  if (!documentsPath.isEmpty()) {
+    QString folder = documentsPath;
+    if (!folder.endsWith(u'/') && !folder.endsWith(u'\\')) folder += u'/';
+    folder += QString::fromLatin1(kShortTitle);
+    if (QDir().mkpath(folder)) return folder;
+  }
+  return QString::fromStdString(GetTempFolder());
+}
+
+TCorvantisMain::TCorvantisMain(MainWindowContext context, QWidget* parent)
+    : QMainWindow(parent),
+      context_(std::move(context)),
+      drives_(context_.driveHost, *context_.clock),
+      countdown_(*context_.settings, *context_.wallClock, context_.executablePath),
+      dataFolder_(DetermineDataFolder(context_.documentsPath)),
+      history_(HistoryFilePath(dataFolder_), *context_.wallClock) {
+  setObjectName(QStringLiteral("frmCorvantisMain"));
+  const QString longTitle = QStringLiteral("ZORV.Corvantis.Utility v") +
+                            QString::fromStdString(OSInfo().GetVersionText());
+  setWindowTitle(longTitle);
+  setWindowIcon(ApplicationIcon());
+
+  auto* central = new QWidget(this);
+  auto* row = new QHBoxLayout(central);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  row->addWidget(BuildButtonColumn());
+  pages_ = new QStackedWidget(central);
+  pages_->setObjectName(QStringLiteral("AdvPageControl1"));
+  pages_->addWidget(BuildUpdatePage());
+  pages_->addWidget(BuildGlyphringPage());
+  erasePage_ = new ErasePage(pages_);
+  pages_->addWidget(erasePage_);
+  pages_->addWidget(BuildPropertiesPage());
+  row->addWidget(pages_, 1);
+  setCentralWidget(central);
+
+  // The two message panels float over the pages.
+  advMessage_ = new QFrame(central);
+  advMessage_->setObjectName(QStringLiteral("advMessage"));
+  advMessage_->setFrameShape(QFrame::Box);
+  advMessage_->setAutoFillBackground(true);
+  advMessage_->resize(360, 60);
+  lblMasterMessage_ = new QLabel(advMessage_);
+  lblMasterMessage_->setObjectName(QStringLiteral("lblMasterMessage"));
+  advMessage_->hide();
+  advWebMsg_ = new WebMessagePanel(central);
+  advWebMsg_->hide();
+  connect(advWebMsg_, &WebMessagePanel::CloseClicked, this, &TCorvantisMain::cmdCloseWebMsgClick);
+
+  // The drive lists' popup menu.
+  driveListMenu_ = new QMenu(this);
+  driveListMenu_->setObjectName(QStringLiteral("advPopMenuForDriveComboBox"));
+  QAction* eject = driveListMenu_->addAction(QStringLiteral("&Eject"));
+  eject->setObjectName(QStringLiteral("mnuEjectDisc"));
+  connect(eject, &QAction::triggered, this, &TCorvantisMain::mnuEjectDiscClick);
+  for (QComboBox* list : {cboGlyphringDrive_, erasePage_->DriveList()}) {
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list, &QWidget::customContextMenuRequested, this,
+            [this, list](const QPoint& at) { driveListMenu_->popup(list->mapToGlobal(at)); });
+  }
+  connect(cboGlyphringDrive_, &QComboBox::activated, this,
+          &TCorvantisMain::cboGlyphringDriveChange);
+  connect(erasePage_->DriveList(), &QComboBox::activated, this,
+          &TCorvantisMain::cboNullsweepDriveChange);
+
+  BuildStatusBar();
+  BuildTray();
+  alert_ = new DesktopAlert(this);
+
+  tmrDetectDisc_.setInterval(kTimerIntervalMs);
+  connect(&tmrDetectDisc_, &QTimer::timeout, this, &TCorvantisMain::DetectDiscTick);
+  tmrCheckUpdates_.setInterval(kTimerIntervalMs);
+  connect(&tmrCheckUpdates_, &QTimer::timeout, this, [this] { countdown_.CountdownTick(); });
+
+  countdown_.SetView({
+      [this](const QString& text) { lblTimeLeft_->setText(text); },
+      [this](bool run) {
+        if (run) {
+          tmrCheckUpdates_.start();
+        } else {
+          tmrCheckUpdates_.stop();
+        }
+      },
+      // Check Now itself comes with the update check; until then it stays off.
+      [](bool) {},
+  });
+  countdown_.SetCheckHook([this](DownloadMode mode) { RunUpdateCheck(mode); });
+
+  resize(880, 460);
+  CentrePanels();
+
+  ScanDrives();
+  cmdFuncClick(1);
+  if (drives_.NullsweepList().empty()) ShowStatus(QString::fromLatin1(kNoDriveStatus));
+  firstRun_ = DecideStartupPresentation(*context_.settings).firstRun;
+  LoadSettings();
+  RefreshUpdateMenu();
+}
+
+TCorvantisMain::~TCorvantisMain() = default;
+
+QWidget* TCorvantisMain::BuildButtonColumn() {
+  buttonColumn_ = new QWidget(this);
+  buttonColumn_->setObjectName(QStringLiteral("AdvScrollBox1"));
+  buttonColumn_->setAutoFillBackground(true);
+  QPalette shade = buttonColumn_->palette();
+  shade.setColor(QPalette::Window, shade.color(QPalette::Window).darker(112));
+  buttonColumn_->setPalette(shade);
+  auto* column = new QVBoxLayout(buttonColumn_);
+  for (int i = 0; i < 4; ++i) {
+    auto* button = new QToolButton(buttonColumn_);
+    button->setObjectName(QStringLiteral("cmdFunc%1").arg(i + 1));
+    button->setText(QString::fromLatin1(kFunctions[i].caption));
+    button->setCheckable(true);
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setFixedSize(130, 64);
+    connect(button, &QToolButton::clicked, this, [this, i] { cmdFuncClick(i + 1); });
+    column->addWidget(button);
+    funcButtons_[i] = button;
+  }
+  funcButtons_[2]->setToolTip(QString::fromLatin1(ErasePage::kTitle));
+  // The properties page has no function yet; the buttons below move up (the
+  // column's layout closes the gap).
+  funcButtons_[3]->hide();
+  column->addStretch(1);
+  auto* feedback = new QLabel(QStringLiteral("<a href=\"mailto\">Feedback</a>"), buttonColumn_);
+  feedback->setObjectName(QStringLiteral("lblFeedback"));
+  connect(feedback, &QLabel::linkActivated, this, [] {
+    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:" CORVANTIS_FEEDBACK_ADDRESS)));
+  });
+  column->addWidget(feedback, 0, Qt::AlignHCenter);
+  return buttonColumn_;
+}
+
+QWidget* TCorvantisMain::BuildUpdatePage() {
+  auto* page = new QWidget(this);
+  page->setObjectName(QStringLiteral("AdvTabSheet1"));
+  auto* layout = new QVBoxLayout(page);
+  layout->addWidget(PageTitle(QString::fromLatin1(kFunctions[0].pageTitle), page));
+
+  auto* group = new QGroupBox(QStringLiteral("Automatic Updates Plan"), page);
+  auto* plan = new QVBoxLayout(group);
+  auto* modes = new QButtonGroup(group);
+  for (int i = 0; i < 4; ++i) {
+    modeOptions_[i] = new QRadioButton(QString::fromLatin1(kModeCaptions[i]), group);
+    modeOptions_[i]->setObjectName(QString::fromLatin1(kModeNames[i]));
+    modes->addButton(modeOptions_[i], i + 1);
+    plan->addWidget(modeOptions_[i]);
+  }
+  cboDownloadDate_ = new QComboBox(group);
+  cboDownloadDate_->setObjectName(QStringLiteral("cboDownloadDate"));
+  cboDownloadDate_->addItems(DownloadDayTexts());
+  cboDownloadTime_ = new QComboBox(group);
+  cboDownloadTime_->setObjectName(QStringLiteral("cboDownloadTime"));
+  cboDownloadTime_->addItems(DownloadHourTexts());
+  auto* when = new QHBoxLayout;
+  when->addSpacing(24);
+  when->addWidget(cboDownloadDate_);
+  when->addWidget(new QLabel(QStringLiteral("at"), group));
+  when->addWidget(cboDownloadTime_);
+  when->addStretch(1);
+  plan->addLayout(when);
+  chkAutoRun_ = new QCheckBox(QStringLiteral("Run when Windows starts"), group);
+  chkAutoRun_->setObjectName(QStringLiteral("chkAutoRun"));
+  auto* apply = new QPushButton(QStringLiteral("&Apply"), group);
+  apply->setObjectName(QStringLiteral("cmdApply"));
+  connect(apply, &QPushButton::clicked, this, &TCorvantisMain::cmdApplyClick);
+  auto* last = new QHBoxLayout;
+  last->addWidget(chkAutoRun_);
+  last->addStretch(1);
+  last->addWidget(apply);
+  plan->addLayout(last);
+  layout->addWidget(group);
+
+  auto* below = new QHBoxLayout;
+  below->addWidget(new QLabel(QStringLiteral("Time left to check - "), page));
+  lblTimeLeft_ = new QLabel(kTimeLeftInitialText.toString(), page);
+  lblTimeLeft_->setObjectName(QStringLiteral("lblTimeLeft"));
+  below->addWidget(lblTimeLeft_);
+  below->addStretch(1);
+  cmdCheckNow_ = new QPushButton(QStringLiteral("&Check Now"), page);
+  cmdCheckNow_->setObjectName(QStringLiteral("cmdCheckNow"));
+  Inert(cmdCheckNow_);
+  auto* view = new QPushButton(QStringLiteral("&View Available Update"), page);
+  view->setObjectName(QStringLiteral("cmdViewAvailableUpdate"));
+  Inert(view);
+  below->addWidget(cmdCheckNow_);
+  below->addWidget(view);
+  layout->addLayout(below);
+  layout->addStretch(1);
+  return page;
+}
+
+QWidget* TCorvantisMain::BuildGlyphringPage() {
+  auto* page = new QWidget(this);
+  page->setObjectName(QStringLiteral("AdvTabSheet2"));
+  auto* layout = new QVBoxLayout(page);
+  layout->addWidget(PageTitle(QString::fromLatin1(kFunctions[1].pageTitle), page));
+  layout->addSpacing(12);
+  auto* grid = new QGridLayout;
+  grid->addWidget(new QLabel(QStringLiteral("Select a Glyphring-Ready drive : "), page), 0, 0);
+  cboGlyphringDrive_ = new QComboBox(page);
+  cboGlyphringDrive_->setObjectName(QStringLiteral("cboGlyphringDrive"));
+  grid->addWidget(cboGlyphringDrive_, 0, 1);
+  grid->setColumnStretch(1, 1);
+  layout->addLayout(grid);
+  chkGlyphringPreview_ = new QCheckBox(QStringLiteral("Preview"), page);
+  chkGlyphringPreview_->setObjectName(QStringLiteral("chkGlyphringPreview"));
+  Inert(chkGlyphringPreview_);
+  layout->addWidget(chkGlyphringPreview_);
+  layout->addStretch(1);
+  return page;
+}
+
+QWidget* TCorvantisMain::BuildPropertiesPage() {
+  auto* page = new QWidget(this);
+  page->setObjectName(QStringLiteral("AdvTabSheet4"));
+  auto* layout = new QVBoxLayout(page);
+  layout->addWidget(PageTitle(QString::fromLatin1(kFunctions[3].pageTitle), page));
+  layout->addStretch(1);
+  return page;
+}
+
+void TCorvantisMain::BuildStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName(QStringLiteral("sbar"));
+  statusText_ = new QLabel(bar);
+  statusText_->setObjectName(QStringLiteral("sbarPanel0"));
+  progress_ = new QProgressBar(bar);
+  progress_->setObjectName(QStringLiteral("sbarProgress"));
+  progress_->setRange(0, 100);
+  progress_->setValue(0);
+  progress_->setTextVisible(false);
+  progress_->setMaximumHeight(statusText_->sizeHint().height());
+  mediaPanel_ = new MediaNamePanel(bar);
+  mediaPanel_->setObjectName(QStringLiteral("sbarMediaName"));
+  // Text and progress share what the media name leaves, 4 to 1.
+  bar->addWidget(statusText_, 4);
+  bar->addWidget(progress_, 1);
+  bar->addPermanentWidget(mediaPanel_);
+}
+
+void TCorvantisMain::BuildTray() {
+  trayMenu_ = new QMenu(this);
+  trayMenu_->setObjectName(QStringLiteral("AdvPopupMenu1"));
+  trayMenu_->setToolTipsVisible(true);
+  auto add = [this](const char* name, const QString& caption) {
+    QAction* action = trayMenu_->addAction(caption);
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+  };
+  connect(add("mnuSettings", QStringLiteral("&Settings")), &QAction::triggered, this,
+          &TCorvantisMain::RestoreFromTray);
+  Inert(add("mnuCheckNow", QStringLiteral("&Check Now")));
+  trayMenu_->addSeparator();
+  Inert(add("mnuCheck", QStringLiteral("C&heck Updates")));
+  mnuDownload_ = add("mnuDownload", QStringLiteral("&Download Updates"));
+  Inert(mnuDownload_);
+  mnuInstall_ = add("mnuInstall", QStringLiteral("&Install Updates"));
+  Inert(mnuInstall_);
+  Inert(add("mnuViewAvailableUpdate", QStringLiteral("&View Available Update")));
+  trayMenu_->addSeparator();
+  mnuDrives_ = new QMenu(QStringLiteral("Drives ..."), trayMenu_);
+  mnuDrives_->setObjectName(QStringLiteral("mnuDrives"));
+  trayMenu_->addMenu(mnuDrives_);
+  trayMenu_->addSeparator();
+  connect(add("mnuExit", QStringLiteral("E&xit")), &QAction::triggered, this, &QWidget::close);
+
+  if (!context_.trayAvailable) return;
+  trayIcon_ = new QSystemTrayIcon(ApplicationIcon(), this);
+  trayIcon_->setObjectName(QStringLiteral("trayIcon"));
+  trayIcon_->setToolTip(windowTitle());
+  trayIcon_->setContextMenu(trayMenu_);
+  connect(trayIcon_, &QSystemTrayIcon::activated, this,
+          [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
+              RestoreFromTray();
+            }
+          });
+  trayIcon_->show();
+}
+
+void TCorvantisMain::FormCreate() {
+  if (!context_.trayAvailable) {
+    show();
+    ShowStatus(QString::fromLatin1(kNoTrayStatus));
+    return;
+  }
+  if (firstRun_) {
+    show();
+    return;
+  }
+  // Later runs start in the tray.
+  ShowAlert(kLaunchedAlertText.toString());
+}
+
+void TCorvantisMain::ShowStatus(const QString& text) {
+  statusText_->setText(text);
+  QCoreApplication::processEvents();
+}
+
+QString TCorvantisMain::StatusText() const {
+  return statusText_->text();
+}
+
+void TCorvantisMain::ShowMasterMessage(const QString& text) {
+  advMessage_->show();
+  advMessage_->raise();
+  lblMasterMessage_->setText(text);
+  lblMasterMessage_->adjustSize();
+  lblMasterMessage_->move((advMessage_->width() - lblMasterMessage_->width()) / 2,
+                          (advMessage_->height() - lblMasterMessage_->height()) / 2);
+  QCoreApplication::processEvents();
+}
+
+void TCorvantisMain::HideMasterMessage() {
+  advMessage_->hide();
+  QCoreApplication::processEvents();
+}
+
+void TCorvantisMain::ShowAlert(const QString& text) {
+  alert_->ClearMessages();
+  alert_->AddMessage(text);
+  alert_->ShowAlert();
+}
+
+void TCorvantisMain::CentrePanels() {
+  const QWidget* area = centralWidget();
+  for (QWidget* panel : {static_cast<QWidget*>(advMessage_), static_cast<QWidget*>(advWebMsg_)}) {
+    panel->move((area->width() - panel->width()) / 2, (area->height() - panel->height()) / 2);
+  }
+}
+
+void TCorvantisMain::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  CentrePanels();
+}
+
+void TCorvantisMain::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // Minimising sends the window to the tray, where there is one.
+  if (event->type() == QEvent::WindowStateChange && isMinimized() && trayIcon_ != nullptr) {
+    QTimer::singleShot(0, this, &QWidget::hide);
+  }
+}
+
+void TCorvantisMain::closeEvent(QCloseEvent* event) {
+  if (!context_.prompts->AskQuestion(QString::fromLatin1(kCloseQuestion), this)) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  alert_->hide();
+  if (trayIcon_ != nullptr) trayIcon_->hide();
+  QCoreApplication::quit();
+}
+
+void TCorvantisMain::RestoreFromTray() {
+  showNormal();
+  raise();
+  activateWindow();
+}
+
+void TCorvantisMain::OnRestoreRequest(int parameter) {
+  if (parameter == 119) RestoreFromTray();
+}
+
+int TCorvantisMain::CurrentPage() const {
+  return pages_->currentIndex();
+}
+
+void TCorvantisMain::cmdFuncClick(int button) {
+  if (button < 1 || button > 4) return;
+  ShowStatus(QStringLiteral("Switching function, please wait"));
+  pages_->setCurrentIndex(button - 1);
+  for (int i = 0; i < 4; ++i) funcButtons_[i]->setChecked(i == button - 1);
+  UpdateDetectTimer();
+  if (button - 1 == kGlyphringPage) cboGlyphringDriveChange(cboGlyphringDrive_->currentIndex());
+  if (button - 1 == kErasePage) cboNullsweepDriveChange(erasePage_->DriveList()->currentIndex());
+  ShowStatus(QString());
+}
+
+void TCorvantisMain::UpdateDetectTimer() {
+  if (pages_->currentIndex() == kGlyphringPage && cboGlyphringDrive_->count() > 0) {
+    if (!tmrDetectDisc_.isActive()) tmrDetectDisc_.start();
+  } else {
+    tmrDetectDisc_.stop();
+  }
+}
+
+void TCorvantisMain::FillList(QComboBox* list, const std::vector<DriveListEntry>& entries) {
+  const QSignalBlocker quiet(list);
+  list->clear();
+  for (const DriveListEntry& entry : entries) {
+    list->addItem(QString::fromStdString(entry.line), entry.driveIndex);
+  }
+  if (!entries.empty()) list->setCurrentIndex(0);
+}
+
+void TCorvantisMain::ScanDrives() {
+  mnuDrives_->clear();
+  const DriveScanOutcome outcome = drives_.ScanDrives();
+  // The lists always show what the scan found: after a scan without drives
+  // they are empty and disabled, never left naming drives that are gone.
+  FillList(cboGlyphringDrive_, drives_.GlyphringList());
+  FillList(erasePage_->DriveList(), drives_.NullsweepList());
+  for (const DriveMenuEntry& entry : drives_.MenuEntries()) {
+    QAction* item =
+        mnuDrives_->addAction(DriveMenuIcon(entry.image), QString::fromStdString(entry.caption));
+    item->setObjectName(QString::fromStdString(entry.name));
+    item->setData(entry.tag);
+  }
+  cboGlyphringDrive_->setEnabled(!drives_.GlyphringList().empty());
+  erasePage_->SetDrivesAvailable(!drives_.NullsweepList().empty());
+  mnuDrives_->setEnabled(!drives_.MenuEntries().empty());
+  mediaPanel_->SetText(QString());
+  UpdateDetectTimer();
+
+  switch (outcome) {
+    case DriveScanOutcome::Ok:
+      PruneHistory();
+      break;
+    case DriveScanOutcome::InitializationError:
+      ShowStatus(QString::fromLatin1(kNoDriveStatus));
+      context_.prompts->ShowError(QString::fromLatin1(kDeviceInitializationErrorText), this);
+      break;
+    case DriveScanOutcome::NoDrive:
+      ShowStatus(QString::fromLatin1(kNoDriveStatus));
+      context_.prompts->ShowError(QString::fromLatin1(kNoOpticalDeviceText), this);
+      break;
+  }
+}
+
+void TCorvantisMain::PruneHistory() {
+  if (const AtapiDevice* master = drives_.masterDevice()) {
+    history_.PruneHistory(DriveSectionNames(*master));
+  }
+}
+
+void TCorvantisMain::RefreshUpdateMenu() {
+  updateMenuState_ = history_.RefreshUpdateMenu();
+  // Downloading and installing come with the update manager's next steps;
+  // until then the entries stay off whatever the history says.
+  mnuDownload_->setEnabled(false);
+  mnuInstall_->setEnabled(false);
+}
+
+void TCorvantisMain::cboGlyphringDriveChange(int row) {
+  if (cboGlyphringDrive_->count() == 0) return;
+  drives_.GlyphringDriveChange(row);
+}
+
+void TCorvantisMain::cboNullsweepDriveChange(int row) {
+  if (erasePage_->DriveList()->count() == 0) return;
+  drives_.NullsweepDriveChange(row);
+}
+
+void TCorvantisMain::mnuEjectDiscClick() {
+  drives_.Eject(CurrentPage());
+}
+
+void TCorvantisMain::DetectDiscTick() {
+  tmrDetectDisc_.stop();
+  const DiscDetection seen = drives_.DetectDiscTick();
+  if (seen.status) ShowStatus(QString::fromStdString(*seen.status));
+  switch (seen.panel) {
+    case DiscDetection::Panel::Unchanged:
+      break;
+    case DiscDetection::Panel::Empty:
+      mediaPanel_->SetText(QString());
+      break;
+    case DiscDetection::Panel::Busy:
+      mediaPanel_->SetStyle(MediaNamePanel::Style::Animation);
+      mediaPanel_->StartAnimation();
+      break;
+    case DiscDetection::Panel::MediaName:
+      mediaPanel_->SetText(QString::fromStdString(seen.mediaName));
+      break;
+  }
+  UpdateDetectTimer();
+}
+
+void TCorvantisMain::cmdCloseWebMsgClick() {
+  advWebMsg_->hide();
+  advWebMsg_->Memo()->clear();
+  pages_->setEnabled(true);
+  buttonColumn_->setEnabled(true);
+  cancelRequested_ = true;
+}
+
+void TCorvantisMain::LoadSettings() {
+  ShowPlan(countdown_.LoadSettings());
+}
+
+void TCorvantisMain::ShowPlan(const UpdatePlan& plan) {
+  const int mode = static_cast<int>(plan.mode);
+  for (int i = 0; i < 4; ++i) modeOptions_[i]->setChecked(i + 1 == mode);
+  cboDownloadDate_->setCurrentIndex(plan.dayIndex);
+  cboDownloadTime_->setCurrentIndex(plan.hourIndex);
+  chkAutoRun_->setChecked(plan.autoRun);
+}
+
+void TCorvantisMain::cmdApplyClick() {
+  UpdatePlan plan;
+  for (int i = 0; i < 4; ++i) {
+    if (modeOptions_[i]->isChecked()) plan.mode = static_cast<DownloadMode>(i + 1);
+  }
+  plan.dayIndex = cboDownloadDate_->currentIndex();
+  plan.hourIndex = cboDownloadTime_->currentIndex();
+  plan.autoRun = chkAutoRun_->isChecked();
+  ShowPlan(countdown_.ApplySettings(plan));
+}
+
+void TCorvantisMain::SetUpdateCheckHook(std::function<void(DownloadMode)> hook) {
+  updateCheckHook_ = std::move(hook);
+}
+
+void TCorvantisMain::RunUpdateCheck(DownloadMode mode) {
+  if (updateCheckHook_) {
+    updateCheckHook_(mode);
+    return;
+  }
+  ShowStatus(QStringLiteral("Checking for updates is not available in this version yet."));
+}
+
+}  // namespace corvantis

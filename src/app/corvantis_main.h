@@ -1,0 +1,189 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+#include "app/drive_lists.h"
+#include "app/update_countdown.h"
+#include "app/update_plan.h"
+#include "update/update_history.h"
+
+class QAbstractButton;
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QSystemTrayIcon;
+class QToolButton;
+
+namespace corvantis {
+
+class DesktopAlert;
+class DriveHost;
+class ErasePage;
+class MediaNamePanel;
+class SettingsStore;
+class WebMessagePanel;
+class WindowPrompts;
+class WallClock;
+class Clock;
+
+// The short title: the name of the single-instance socket and of the program.
+inline constexpr const char* kShortTitle = "Corvantis";
+inline constexpr const char* kCloseQuestion = "Do you want to close Corvantis ?";
+inline constexpr const char* kNoTrayStatus =
+    "This desktop has no notification area, so Corvantis stays in its window.";
+inline constexpr const char* kNoDriveStatus = "No optical drive found.";
+
+// What the main window works with, handed in from outside.
+struct MainWindowContext {
+  DriveHost* driveHost = nullptr;  // null: the drives cannot be enumerated
+  Clock* clock = nullptr;          // times the drives' waits
+  SettingsStore* settings = nullptr;
+  const WallClock* wallClock = nullptr;
+  WindowPrompts* prompts = nullptr;
+  QString documentsPath;   // the user's documents folder; the data folder goes there
+  QString executablePath;  // what the login start entry runs
+  bool trayAvailable = true;
+};
+
+// The data folder in `documentsPath` ("<documents>/Corvantis"), created with
+// its parents when missing; the temporary folder when that fails.
+QString DetermineDataFolder(const QString& documentsPath);
+
+// The main window: a column of function buttons, one page per function, the
+// status bar, the message panels, the tray icon and its menu. It owns the drive
+// lists and the update countdown and wires the controls to them.
+class TCorvantisMain : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit TCorvantisMain(MainWindowContext context, QWidget* parent = nullptr);
+  ~TCorvantisMain() override;
+
+  // Finishes the start: on the first run, or where the desktop has no
+  // notification area, the window is shown; otherwise it stays in the tray and
+  // a desktop alert says so.
+  void FormCreate();
+
+  // Status panel 0; lets pending events run once so the text shows at once.
+  void ShowStatus(const QString& text);
+  void ShowMasterMessage(const QString& text);
+  void HideMasterMessage();
+  void ShowAlert(const QString& text);
+
+  // Rebuilds the drive lists and the "Drives ..." menu from a fresh discovery.
+  void ScanDrives();
+  // Shows page `button` - 1 (buttons are numbered 1 to 4).
+  void cmdFuncClick(int button);
+  // A restore request from another instance or program: 119 restores the
+  // window, other parameters are ignored.
+  void OnRestoreRequest(int parameter);
+  void RestoreFromTray();
+
+  // Runs the update check in the given mode; called when the countdown ends.
+  void SetUpdateCheckHook(std::function<void(DownloadMode)> hook);
+
+  bool FirstRun() const { return firstRun_; }
+  const QString& DataFolder() const { return dataFolder_; }
+  int CurrentPage() const;
+  DriveLists& Drives() { return drives_; }
+  UpdateCountdown& Countdown() { return countdown_; }
+  DesktopAlert* Alert() const { return alert_; }
+  QMenu* TrayMenu() const { return trayMenu_; }
+  QMenu* DrivesMenu() const { return mnuDrives_; }
+  MediaNamePanel* MediaPanel() const { return mediaPanel_; }
+  QTimer& DetectDiscTimer() { return tmrDetectDisc_; }
+  QTimer& CheckUpdatesTimer() { return tmrCheckUpdates_; }
+  QString StatusText() const;
+
+  // One poll of the disc detector (the timer's work).
+  void DetectDiscTick();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  QWidget* BuildButtonColumn();
+  QWidget* BuildUpdatePage();
+  QWidget* BuildGlyphringPage();
+  QWidget* BuildPropertiesPage();
+  void BuildStatusBar();
+  void BuildTray();
+  void CentrePanels();
+
+  void LoadSettings();
+  void cmdApplyClick();
+  void ShowPlan(const UpdatePlan& plan);
+  void RunUpdateCheck(DownloadMode mode);
+  void RefreshUpdateMenu();
+  void PruneHistory();
+
+  void cboGlyphringDriveChange(int row);
+  void cboNullsweepDriveChange(int row);
+  void mnuEjectDiscClick();
+  void cmdCloseWebMsgClick();
+  void UpdateDetectTimer();
+  void FillList(QComboBox* list, const std::vector<DriveListEntry>& entries);
+
+  MainWindowContext context_;
+  DriveLists drives_;
+  UpdateCountdown countdown_;
+  QString dataFolder_;
+  UpdateHistory history_;
+  std::function<void(DownloadMode)> updateCheckHook_;
+  bool firstRun_ = true;
+  bool cancelRequested_ = false;
+  bool rescanBeforeCheck_ = false;
+
+  // Controls.
+  QWidget* buttonColumn_ = nullptr;
+  QToolButton* funcButtons_[4] = {};
+  QStackedWidget* pages_ = nullptr;
+  QFrame* advMessage_ = nullptr;
+  QLabel* lblMasterMessage_ = nullptr;
+  WebMessagePanel* advWebMsg_ = nullptr;
+  QLabel* statusText_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  MediaNamePanel* mediaPanel_ = nullptr;
+  DesktopAlert* alert_ = nullptr;
+
+  // Update page.
+  QRadioButton* modeOptions_[4] = {};
+  QComboBox* cboDownloadDate_ = nullptr;
+  QComboBox* cboDownloadTime_ = nullptr;
+  QCheckBox* chkAutoRun_ = nullptr;
+  QLabel* lblTimeLeft_ = nullptr;
+  QPushButton* cmdCheckNow_ = nullptr;
+
+  // Glyphring and erase pages.
+  QComboBox* cboGlyphringDrive_ = nullptr;
+  QCheckBox* chkGlyphringPreview_ = nullptr;
+  ErasePage* erasePage_ = nullptr;
+  QMenu* driveListMenu_ = nullptr;
+
+  // Tray.
+  QSystemTrayIcon* trayIcon_ = nullptr;
+  QMenu* trayMenu_ = nullptr;
+  QMenu* mnuDrives_ = nullptr;
+  QAction* mnuDownload_ = nullptr;
+  QAction* mnuInstall_ = nullptr;
+  UpdateMenuState updateMenuState_;
+
+  QTimer tmrDetectDisc_;
+  QTimer tmrCheckUpdates_;
+};
+
+}  // namespace corvantis

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QIcon>
+
+#include "app/drive_lists.h"
+
+namespace corvantis {
+
+// The picture of a "Drives ..." menu entry: a disc marked by the kind of drive.
+QIcon DriveMenuIcon(DriveMenuImage image);
+// The program's own picture (window and tray).
+QIcon ApplicationIcon();
+
+}  // namespace corvantis

@@ -1,0 +1,144 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "drive/atapi_device.h"
+#include "drive/clock.h"
+#include "drive/drive_host.h"
+#include "drive/drive_slot.h"
+
+namespace corvantis {
+
+// Texts of the drive scan's error boxes.
+inline constexpr const char* kDeviceInitializationErrorText = "Device Initialization Error !";
+inline constexpr const char* kNoOpticalDeviceText = "Optical device not found !";
+// Status text while the drive on the Glyphring page spins up.
+inline constexpr const char* kBecomingReadyText = "Drive is becoming ready, please wait";
+
+// Pictures of the "Drives ..." menu entries; the numbers are the positions in the
+// menu's picture list.
+enum class DriveMenuImage : int {
+  Generic = 17,  // unknown drive, CD-RW, combo
+  CdRom = 18,
+  DvdRom = 20,
+  Writer = 21,  // DVD writers and everything newer
+};
+DriveMenuImage MenuImageForDriveType(std::uint8_t driveType);
+
+// The name a list shows for a drive: the drive letter and colon of a root such
+// as "D:\" ("D:"), otherwise the device name ("sr0" of "/dev/sr0", "dvdr" of
+// "virtual:dvdr").
+std::string DriveDisplayName(const std::string& rootPath);
+
+// One line of the drive lists and the caption of the drive's menu entry: the
+// display name, then vendor and product right-aligned in 24 characters, a space
+// and the revision right-aligned in 4 ("D:CORVANT DVR-V16 WRITER   1.04"). Device
+// names longer than a drive letter are followed by a space.
+std::string DriveListLine(const DriveSlot& slot);
+
+// A line of a drive list and the table index of its drive (the hidden index list
+// of the window keeps the second).
+struct DriveListEntry {
+  std::string line;
+  int driveIndex = -1;
+  bool operator==(const DriveListEntry&) const = default;
+};
+
+// One entry of the "Drives ..." menu.
+struct DriveMenuEntry {
+  std::string name;  // "munDRIVE" + drive index
+  int tag = -1;      // drive index
+  std::string caption;
+  DriveMenuImage image = DriveMenuImage::Generic;
+};
+
+enum class DriveScanOutcome {
+  Ok,
+  InitializationError,  // the drives could not be enumerated at all
+  NoDrive,              // the enumeration found no optical drive
+};
+
+// What the disc detector asks the window to do after one poll.
+struct DiscDetection {
+  enum class Panel {
+    Unchanged,  // leave the media panel as it is
+    Empty,      // text style, empty text (the tray is open)
+    Busy,       // the busy animation (the drive is becoming ready)
+    MediaName,  // text style with mediaName
+  };
+  Panel panel = Panel::Unchanged;
+  std::optional<std::string> status;  // text for the status panel; none: leave it
+  std::string mediaName;
+};
+
+// The drive lists of the main window and the four drive-access objects behind
+// them: the master object that discovers the drives, and its copies for the
+// Glyphring page, the erase page and the disc detector. Knows nothing of
+// widgets; the window shows what this holds.
+class DriveLists {
+ public:
+  // `host` may be null (the drives cannot be enumerated); it and `clock` must
+  // outlive this object.
+  DriveLists(DriveHost* host, Clock& clock);
+  ~DriveLists();
+  DriveLists(const DriveLists&) = delete;
+  DriveLists& operator=(const DriveLists&) = delete;
+
+  // Rebuilds the objects and the lists from a fresh discovery. Drives that do
+  // not open are left out; only drives with the label feature enter the
+  // Glyphring list. On InitializationError and NoDrive every list is empty
+  // (no object keeps a drive of an earlier scan). Afterwards the first line of
+  // each list is the current drive of its page.
+  DriveScanOutcome ScanDrives();
+
+  const std::vector<DriveListEntry>& GlyphringList() const { return glyphring_; }
+  const std::vector<DriveListEntry>& NullsweepList() const { return nullsweep_; }
+  const std::vector<DriveMenuEntry>& MenuEntries() const { return menu_; }
+  // Extension identifier of a drive as the last scan read it (empty when the
+  // drive has none).
+  std::string ExtensionId(int driveIndex) const;
+
+  // A new line was chosen in a page's list: makes its drive current on the
+  // page's object and on the detector. Out-of-range rows are ignored.
+  void GlyphringDriveChange(int row);
+  void NullsweepDriveChange(int row);
+
+  // Opens the tray of the current drive of page 1 (Glyphring) or 2 (erase);
+  // other pages do nothing. True when an eject command was sent and succeeded.
+  bool Eject(int page);
+
+  // One poll of the detector's current drive.
+  DiscDetection DetectDiscTick();
+
+  // True while the media name must be drawn again at the next ready poll.
+  bool MediaNameStale() const { return mediaNameStale_; }
+
+  // Null before the first successful scan.
+  AtapiDevice* masterDevice() const { return master_.get(); }
+  AtapiDevice* labelDevice() const { return label_.get(); }
+  AtapiDevice* eraseDevice() const { return erase_.get(); }
+  AtapiDevice* detectDevice() const { return detect_.get(); }
+
+ private:
+  void Clear();
+  void SelectFor(AtapiDevice* device, int driveIndex);
+  static int IndexAt(const std::vector<DriveListEntry>& list, int row);
+
+  DriveHost* host_;
+  Clock& clock_;
+  std::unique_ptr<AtapiDevice> master_;
+  std::unique_ptr<AtapiDevice> label_;
+  std::unique_ptr<AtapiDevice> erase_;
+  std::unique_ptr<AtapiDevice> detect_;
+  std::vector<DriveListEntry> glyphring_;
+  std::vector<DriveListEntry> nullsweep_;
+  std::vector<DriveMenuEntry> menu_;
+  std::vector<std::string> extensionIds_;
+  bool mediaNameStale_ = true;
+};
+
+}  // namespace corvantis

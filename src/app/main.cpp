@@ -1,0 +1,113 @@
+// The window program: one instance per user, the main window, the tray.
+#include <QApplication>
+#include <QSystemTrayIcon>
+
+#include <chrono>
+#include <cstdio>
+
+#include "app/corvantis_main.h"
+#include "app/device_monitor.h"
+#include "app/single_instance.h"
+#include "app/window_options.h"
+#include "app/window_prompts.h"
+#include "build_version.h"
+#include "common/registry.h"
+#include "common/system_helpers.h"
+#include "common/wall_clock.h"
+#include "drive/default_drive_host.h"
+
+using namespace corvantis;
+
+namespace {
+
+// With CORVANTIS_REPORT_FIRST_PAINT set, the moment the window is first painted
+// goes to the error stream as "first-paint-epoch-ns N" (bench/window_startup.sh
+// measures the start-up with it).
+class FirstPaintReporter final : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      const auto now = std::chrono::system_clock::now().time_since_epoch();
+      std::fprintf(stderr, "first-paint-epoch-ns %lld\n",
+                   static_cast<long long>(std::chrono::nanoseconds(now).count()));
+      watched->removeEventFilter(this);
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QString::fromLatin1(kShortTitle));
+  // The window lives in the tray while hidden; only Exit ends the program.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  QString error;
+  const std::optional<WindowOptions> options =
+      ParseWindowOptions(QApplication::arguments().mid(1), error);
+  if (!options) {
+    std::fprintf(stderr, "corvantis: %s\n", qPrintable(error));
+    return 2;
+  }
+  if (options->help) {
+    std::fputs(qPrintable(WindowHelpText()), stdout);
+    return 0;
+  }
+  if (options->version) {
+    std::printf("corvantis %s\n", CORVANTIS_VERSION_TEXT);
+    return 0;
+  }
+
+  // A second start hands over to the running instance and ends, before it
+  // touches a drive or a setting.
+  SingleInstance instance(SingleInstance::DefaultSocketPath(QString::fromLatin1(kShortTitle)));
+  switch (instance.Listen()) {
+    case SingleInstance::ListenResult::Listening:
+      break;
+    case SingleInstance::ListenResult::OtherInstance:
+      return instance.SendRestoreRequest() ? 0 : 1;
+    case SingleInstance::ListenResult::Failed:
+      std::fprintf(stderr, "corvantis: cannot watch for a second start (%s); going on\n",
+                   qPrintable(instance.ErrorText()));
+      break;
+  }
+
+  std::vector<std::string> specs = VirtualDriveSpecsFromEnvironment();
+  specs.insert(specs.end(), options->virtualDrives.begin(), options->virtualDrives.end());
+  DriveHostSetup drives = MakeDefaultDriveHost(specs, SystemClock());
+
+  MessageBoxPrompts prompts;
+  MainWindowContext context;
+  context.driveHost = drives.host.get();
+  context.clock = &SystemClock();
+  context.settings = &DefaultSettingsStore();
+  context.wallClock = &DefaultWallClock();
+  context.prompts = &prompts;
+  context.documentsPath = GetMyDocumentsPath();
+  context.executablePath = QApplication::applicationFilePath();
+  context.trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+
+  for (const UnusableDrive& problem : drives.problems) {
+    QString text = QStringLiteral("Virtual drive \"%1\": %2")
+                       .arg(QString::fromStdString(problem.RootPath),
+                            QString::fromStdString(problem.Problem.reason));
+    if (!problem.Problem.fix.empty()) {
+      text += QStringLiteral(" (%1)").arg(QString::fromStdString(problem.Problem.fix));
+    }
+    prompts.ShowError(text, nullptr);
+  }
+  TCorvantisMain window(context);
+  QObject::connect(&instance, &SingleInstance::RestoreRequested, &window,
+                   &TCorvantisMain::OnRestoreRequest);
+  std::unique_ptr<DeviceMonitor> monitor = MakeSystemDeviceMonitor();
+  QObject::connect(monitor.get(), &DeviceMonitor::OpticalDrivesChanged, &window,
+                   &TCorvantisMain::ScanDrives);
+  FirstPaintReporter reporter;
+  if (qEnvironmentVariableIsSet("CORVANTIS_REPORT_FIRST_PAINT"))
+    window.installEventFilter(&reporter);
+  window.FormCreate();
+  return QApplication::exec();
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QStringList>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace corvantis {
+
+// The window program's command line.
+struct WindowOptions {
+  std::vector<std::string> virtualDrives;  // --virtual-drive, in order
+  bool help = false;
+  bool version = false;
+};
+
+// Reads the arguments after the program name. On a mistake returns nothing and
+// sets `error` to a line for the user.
+std::optional<WindowOptions> ParseWindowOptions(const QStringList& arguments, QString& error);
+
+QString WindowHelpText();
+
+}  // namespace corvantis

@@ -1,0 +1,185 @@
+#include "app/drive_lists.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "drive/default_drive_host.h"
+#include "drive/media_names.h"
+#include "drive/virtual/virtual_drive_open.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace corvantis {
+namespace {
+
+TEST(DriveListLine, ShowsDriveLetterOrDeviceNameThenIdentity) {
+  struct Case {
+    const char* root;
+    const char* vendorProduct;
+    const char* revision;
+    const char* line;
+  } cases[] = {
+      {"D:\\", "CORVANT DVR-V16 WRITER  ", "1.04", "D:CORVANT DVR-V16 WRITER   1.04"},
+      {"/dev/sr0", "CORVANT DVR-V16 WRITER  ", "1.04", "sr0 CORVANT DVR-V16 WRITER   1.04"},
+      {"/dev/sr10", "SHORT", "1", "sr10                    SHORT    1"},
+      {"virtual:dvdr", "OTHERCO DVD-RW DRU-900  ", "1.00", "dvdr OTHERCO DVD-RW DRU-900   1.00"},
+  };
+  for (const Case& c : cases) {
+    DriveSlot slot;
+    slot.RootPath = c.root;
+    slot.VendorProduct = c.vendorProduct;
+    slot.Revision = c.revision;
+    EXPECT_EQ(DriveListLine(slot), c.line) << c.root;
+  }
+}
+
+TEST(DriveMenuImage, FollowsTheDriveType) {
+  for (int code = 0; code < kDriveTypeCount; ++code) {
+    const DriveMenuImage expected = code == 1   ? DriveMenuImage::CdRom
+                                    : code == 2 ? DriveMenuImage::DvdRom
+                                    : code >= 5 ? DriveMenuImage::Writer
+                                                : DriveMenuImage::Generic;
+    EXPECT_EQ(MenuImageForDriveType(static_cast<std::uint8_t>(code)), expected) << code;
+  }
+}
+
+// The short names the media panel shows, for every code up to 40.
+TEST(MediaPanelNames, CoverCodesZeroToForty) {
+  const char* names[33] = {"EMPTY",    "LF",       "LS",        "CDROM",    "CDR",       "CDR",
+                           "CDR",      "CDR",      "CDR",       "CDR",      "CDR",       "CDR",
+                           "CDRW",     "CDRW",     "CDRW",      "CDRW",     "DVD5",      "DVD9",
+                           "DVDRAM",   "DVD-R",    "DVD-RW",    "DVD-R DL", "DVD-RW DL", "DVD+R",
+                           "DVD+RW",   "DVD+R DL", "DVD+RW DL", "BDROM",    "BDR",       "BDRE",
+                           "BDROM DL", "BDR DL",   "BDRE DL"};
+  for (int code = 0; code <= 40; ++code) {
+    EXPECT_STREQ(MediaShortName(static_cast<std::uint8_t>(code)),
+                 code <= 32 ? names[code] : "UNKNOWN")
+        << code;
+  }
+}
+
+class DriveListsTest : public ::testing::Test {
+ protected:
+  void Use(const std::vector<std::string>& specs) {
+    setup_ = MakeDriveHostWith(nullptr, specs, clock_);
+    EXPECT_TRUE(setup_.problems.empty());
+    lists_ = std::make_unique<DriveLists>(setup_.host.get(), clock_);
+  }
+  // A second drive of the same make as a ready-made one, under another name.
+  std::string Twin(const char* readyMade) {
+    std::string error;
+    const auto file = virtualdrive::FindVirtualDriveFile(readyMade, &error);
+    EXPECT_TRUE(file.has_value()) << error;
+    const QString twin = dir_.filePath(QStringLiteral("twin.vdrive"));
+    EXPECT_TRUE(QFile::copy(QString::fromStdString(file->string()), twin));
+    return twin.toStdString();
+  }
+  // Lets the drive's spin-up pass on the manual clock.
+  void Wait(int seconds) { clock_.Advance(std::chrono::seconds(seconds)); }
+
+  QTemporaryDir dir_;
+  ManualClock clock_;
+  DriveHostSetup setup_;
+  std::unique_ptr<DriveLists> lists_;
+};
+
+TEST_F(DriveListsTest, OnlyDrivesWithTheLabelFeatureEnterTheGlyphringList) {
+  Use({"plain-dvdr", "dvdr", Twin("plain-dvdr")});
+  ASSERT_EQ(lists_->ScanDrives(), DriveScanOutcome::Ok);
+  ASSERT_EQ(lists_->NullsweepList().size(), 3u);
+  ASSERT_EQ(lists_->GlyphringList().size(), 1u);
+  const DriveListEntry& labelDrive = lists_->GlyphringList()[0];
+  const DriveSlot* slot = lists_->masterDevice()->GetDriveSlot(labelDrive.driveIndex);
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(slot->Vendor, "CORVANT ");
+  EXPECT_EQ(labelDrive.line, DriveListLine(*slot));
+  EXPECT_EQ(lists_->ExtensionId(labelDrive.driveIndex), "CVX16A01");
+
+  // Each line keeps the table index of its drive; the two plain drives differ
+  // only in their names.
+  std::vector<int> indexes;
+  for (const DriveListEntry& entry : lists_->NullsweepList()) indexes.push_back(entry.driveIndex);
+  EXPECT_EQ(indexes, (std::vector<int>{0, 1, 2}));
+  ASSERT_EQ(lists_->MenuEntries().size(), 3u);
+  for (const DriveMenuEntry& entry : lists_->MenuEntries()) {
+    EXPECT_EQ(entry.name, "munDRIVE" + std::to_string(entry.tag));
+    EXPECT_EQ(entry.caption, lists_->NullsweepList()[static_cast<std::size_t>(entry.tag)].line);
+    EXPECT_EQ(entry.image, DriveMenuImage::Writer);
+    if (entry.tag != labelDrive.driveIndex) {
+      EXPECT_EQ(lists_->ExtensionId(entry.tag), "");
+    }
+  }
+  // The first line of each list is the current drive of its page.
+  EXPECT_EQ(lists_->labelDevice()->SelectedIndex(), labelDrive.driveIndex);
+  EXPECT_EQ(lists_->eraseDevice()->SelectedIndex(), 0);
+  EXPECT_FALSE(lists_->masterDevice()->HasTransport());
+}
+
+TEST_F(DriveListsTest, ScanWithoutDrivesEmptiesWhatAnEarlierScanFound) {
+  Use({"dvdr"});
+  ASSERT_EQ(lists_->ScanDrives(), DriveScanOutcome::Ok);
+  // The same lists on a host that lists nothing now.
+  setup_ = MakeDriveHostWith(nullptr, {}, clock_);
+  DriveLists empty(setup_.host.get(), clock_);
+  EXPECT_EQ(empty.ScanDrives(), DriveScanOutcome::NoDrive);
+  EXPECT_TRUE(empty.NullsweepList().empty());
+  EXPECT_EQ(empty.masterDevice(), nullptr);
+  EXPECT_EQ(empty.DetectDiscTick().panel, DiscDetection::Panel::Unchanged);
+
+  DriveLists noHost(nullptr, clock_);
+  EXPECT_EQ(noHost.ScanDrives(), DriveScanOutcome::InitializationError);
+  EXPECT_TRUE(noHost.MenuEntries().empty());
+  EXPECT_FALSE(noHost.Eject(1));
+}
+
+TEST_F(DriveListsTest, DetectorNamesTheMediumOnceUntilSomethingChanges) {
+  Use({"dvdr", "bdr"});
+  ASSERT_EQ(lists_->ScanDrives(), DriveScanOutcome::Ok);
+  DiscDetection seen = lists_->DetectDiscTick();
+  EXPECT_EQ(seen.panel, DiscDetection::Panel::MediaName);
+  EXPECT_EQ(seen.mediaName, "DVD-R");
+  EXPECT_EQ(seen.status, std::string());
+  // While the disc stays in a ready drive the panel is left alone.
+  EXPECT_EQ(lists_->DetectDiscTick().panel, DiscDetection::Panel::Unchanged);
+
+  // Another drive chosen on the erase page: the detector follows it.
+  lists_->NullsweepDriveChange(1);
+  seen = lists_->DetectDiscTick();
+  EXPECT_EQ(seen.panel, DiscDetection::Panel::MediaName);
+  EXPECT_EQ(seen.mediaName, "BDR");
+  lists_->GlyphringDriveChange(0);
+  EXPECT_TRUE(lists_->MediaNameStale());
+  EXPECT_EQ(lists_->DetectDiscTick().mediaName, "DVD-R");
+}
+
+TEST_F(DriveListsTest, OpenTrayThenSpinUpThenName) {
+  Use({"dvdr"});
+  ASSERT_EQ(lists_->ScanDrives(), DriveScanOutcome::Ok);
+  ASSERT_EQ(lists_->DetectDiscTick().mediaName, "DVD-R");
+
+  EXPECT_FALSE(lists_->Eject(0));  // page 0 has no drive to eject
+  EXPECT_EQ(lists_->DetectDiscTick().panel, DiscDetection::Panel::Unchanged);
+
+  ASSERT_TRUE(lists_->Eject(1));
+  DiscDetection seen = lists_->DetectDiscTick();
+  EXPECT_EQ(seen.panel, DiscDetection::Panel::Empty);
+  EXPECT_FALSE(seen.status.has_value());
+
+  // Close the tray with the disc still on it: the drive spins up first.
+  AtapiDevice* device = lists_->labelDevice();
+  ASSERT_TRUE(device->SelectDrive(device->SelectedIndex()));
+  ASSERT_TRUE(device->StartStopUnit(false, 0, true, true));
+  device->CloseDrive();
+  seen = lists_->DetectDiscTick();
+  EXPECT_EQ(seen.panel, DiscDetection::Panel::Busy);
+  EXPECT_EQ(seen.status, std::string(kBecomingReadyText));
+  Wait(30);
+  seen = lists_->DetectDiscTick();
+  EXPECT_EQ(seen.panel, DiscDetection::Panel::MediaName);
+  EXPECT_EQ(seen.mediaName, "DVD-R");
+}
+
+}  // namespace
+}  // namespace corvantis

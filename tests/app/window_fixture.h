@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/corvantis_main.h"
+#include "app/window_prompts.h"
+#include "common/settings_store_linux.h"
+#include "common/wall_clock.h"
+#include "drive/clock.h"
+#include "drive/default_drive_host.h"
+
+namespace corvantis {
+
+// Answers the window's questions and records its error boxes.
+class RecordingPrompts final : public WindowPrompts {
+ public:
+  void ShowError(const QString& message, QWidget*) override { errors.push_back(message); }
+  bool AskQuestion(const QString& message, QWidget*) override {
+    questions.push_back(message);
+    return answer;
+  }
+  std::vector<QString> errors;
+  std::vector<QString> questions;
+  bool answer = true;
+};
+
+// Settings in a temporary folder, virtual drives on a manual clock, a fixed
+// wall clock, and a window made on demand.
+class WindowFixture {
+ public:
+  WindowFixture()
+      : settings_({home_.filePath("user.json"), home_.filePath("machine.json"),
+                   home_.filePath("autostart")}),
+        wallClock_(QDateTime(QDate(2026, 12, 16), QTime(9, 0, 0))) {}
+
+  // Only the named virtual drives, none of this machine's.
+  void UseDrives(const std::vector<std::string>& specs) {
+    setup_ = MakeDriveHostWith(nullptr, specs, clock_);
+  }
+
+  std::unique_ptr<TCorvantisMain> MakeWindow(bool trayAvailable = true) {
+    MainWindowContext context{setup_.host.get(),
+                              &clock_,
+                              &settings_,
+                              &wallClock_,
+                              &prompts_,
+                              home_.filePath("Documents"),
+                              QStringLiteral("/usr/bin/corvantis"),
+                              trayAvailable};
+    return std::make_unique<TCorvantisMain>(context);
+  }
+
+  QTemporaryDir home_;
+  LinuxSettingsStore settings_;
+  ManualWallClock wallClock_;
+  ManualClock clock_;
+  RecordingPrompts prompts_;
+  DriveHostSetup setup_ = MakeDriveHostWith(nullptr, {}, clock_);
+};
+
+}  // namespace corvantis
