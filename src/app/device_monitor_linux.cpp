@@ -1,6 +1,7 @@
 // Drive arrival and removal from udev: a monitor on the kernel's block device
 // events, read when its socket has data.
 #include <libudev.h>
+#include <unistd.h>
 
 #include <QSocketNotifier>
 
@@ -18,7 +19,10 @@ class UdevDeviceMonitor final : public DeviceMonitor {
   explicit UdevDeviceMonitor(QObject* parent) : DeviceMonitor(parent) {
     udev_ = udev_new();
     if (udev_ == nullptr) return;
-    monitor_ = udev_monitor_new_from_netlink(udev_, "udev");
+    // Events come from udev once it has set up the device node; where no udev
+    // daemon runs (containers), straight from the kernel.
+    const bool udevRunning = ::access("/run/udev/control", F_OK) == 0;
+    monitor_ = udev_monitor_new_from_netlink(udev_, udevRunning ? "udev" : "kernel");
     if (monitor_ == nullptr) return;
     if (udev_monitor_filter_add_match_subsystem_devtype(monitor_, "block", "disk") < 0 ||
         udev_monitor_enable_receiving(monitor_) < 0) {
