@@ -26,7 +26,7 @@
 
 #include "app/desktop_alert.h"
 #include "app/drive_icons.h"
-#include "app/erase_page.h"
+#include "app/erase/nullsweep_page.h"
 #include "app/media_name_panel.h"
 #include "app/web_message_panel.h"
 #include "app/window_prompts.h"
@@ -52,7 +52,7 @@ struct FunctionButton {
 constexpr FunctionButton kFunctions[4] = {
     {"Automatic\nUpdates", "Update your drive firmware and Corvantis automatically"},
     {"Glyphring\nLabel", "Burn a Label/Image for your disc"},
-    {"Nullsweep\nErase", ErasePage::kTitle},
+    {"Nullsweep\nErase", NullsweepPage::kTitle},
     {"Drive\nProperties", "Show your drive properties"},
 };
 
@@ -120,8 +120,15 @@ TCorvantisMain::TCorvantisMain(MainWindowContext context, QWidget* parent)
   pages_->setObjectName(QStringLiteral("AdvPageControl1"));
   pages_->addWidget(BuildUpdatePage());
   pages_->addWidget(BuildGlyphringPage());
-  erasePage_ = new ErasePage(pages_);
+  erasePage_ = new NullsweepPage(pages_);
   pages_->addWidget(erasePage_);
+  connect(erasePage_, &NullsweepPage::statusChanged, this, &TCorvantisMain::ShowStatus);
+  connect(erasePage_, &NullsweepPage::progressRangeChanged, this, [this](qint64 maximum) {
+    progress_->setRange(0, static_cast<int>(maximum));
+    progress_->setValue(0);
+  });
+  connect(erasePage_, &NullsweepPage::progressChanged, this,
+          [this](qint64 position) { progress_->setValue(static_cast<int>(position)); });
   pages_->addWidget(BuildPropertiesPage());
   row->addWidget(pages_, 1);
   setCentralWidget(central);
@@ -211,7 +218,7 @@ QWidget* TCorvantisMain::BuildButtonColumn() {
     column->addWidget(button);
     funcButtons_[i] = button;
   }
-  funcButtons_[2]->setToolTip(QString::fromLatin1(ErasePage::kTitle));
+  funcButtons_[2]->setToolTip(QString::fromLatin1(NullsweepPage::kTitle));
   // The properties page has no function yet; the buttons below move up (the
   // column's layout closes the gap).
   funcButtons_[3]->hide();
@@ -491,6 +498,12 @@ void TCorvantisMain::FillList(QComboBox* list, const std::vector<DriveListEntry>
 }
 
 void TCorvantisMain::ScanDrives() {
+  // The drive objects are rebuilt: never under a running erase. The rescan
+  // follows once the erase has ended.
+  if (erasePage_->Erasing()) {
+    QTimer::singleShot(kTimerIntervalMs, this, &TCorvantisMain::ScanDrives);
+    return;
+  }
   mnuDrives_->clear();
   const DriveScanOutcome outcome = drives_.ScanDrives();
   // The lists always show what the scan found: after a scan without drives
@@ -504,6 +517,7 @@ void TCorvantisMain::ScanDrives() {
     item->setData(entry.tag);
   }
   cboGlyphringDrive_->setEnabled(!drives_.GlyphringList().empty());
+  erasePage_->SetDevice(drives_.eraseDevice());
   erasePage_->SetDrivesAvailable(!drives_.NullsweepList().empty());
   mnuDrives_->setEnabled(!drives_.MenuEntries().empty());
   mediaPanel_->SetText(QString());

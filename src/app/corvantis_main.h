@@ -31,7 +31,7 @@ namespace corvantis {
 
 class DesktopAlert;
 class DriveHost;
-class ErasePage;
+class NullsweepPage;
 class MediaNamePanel;
 class SettingsStore;
 class WebMessagePanel;
@@ -171,7 +171,7 @@ class TCorvantisMain : public QMainWindow {
   // Glyphring and erase pages.
   QComboBox* cboGlyphringDrive_ = nullptr;
   QCheckBox* chkGlyphringPreview_ = nullptr;
-  ErasePage* erasePage_ = nullptr;
+  NullsweepPage* erasePage_ = nullptr;
   QMenu* driveListMenu_ = nullptr;
 
   // Tray.

@@ -15,6 +15,7 @@
 #include "common/system_helpers.h"
 #include "common/wall_clock.h"
 #include "drive/default_drive_host.h"
+#include "drive/event_hook.h"
 
 using namespace corvantis;
 
@@ -74,6 +75,9 @@ int main(int argc, char* argv[]) {
                    qPrintable(instance.ErrorText()));
       break;
   }
+
+  // Long drive waits (spin-up, erase) keep the window alive.
+  SetEventHook([] { QCoreApplication::processEvents(); });
 
   std::vector<std::string> specs = VirtualDriveSpecsFromEnvironment();
   specs.insert(specs.end(), options->virtualDrives.begin(), options->virtualDrives.end());
