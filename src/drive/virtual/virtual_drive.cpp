@@ -56,14 +56,7 @@ void FillSense(SenseData& sense, SenseCode code) {
 
 VirtualDrive::VirtualDrive(VirtualConfig config, Clock& clock)
     : config_(std::move(config)), clock_(clock) {
-  if (config_.medium.kind != MediumKind::None) {
-    medium_ = std::make_unique<Medium>(config_.medium, &loadError_);
-    if (!config_.medium.overlayPath.empty()) {
-      std::string error;
-      std::ifstream probe(config_.medium.overlayPath);
-      if (probe && !medium_->LoadOverlay(config_.medium.overlayPath, &error)) loadError_ = error;
-    }
-  }
+  LoadMedium(config_.medium);
   trayOpen_ = config_.medium.trayOpen;
   // Page 5: packet writing, next session allowed, track mode 5, mode 1 blocks.
   writeParameters_.assign(52, 0);
@@ -77,10 +70,30 @@ VirtualDrive::VirtualDrive(VirtualConfig config, Clock& clock)
 }
 
 VirtualDrive::~VirtualDrive() {
-  if (medium_ && !medium_->Config().overlayPath.empty()) {
-    std::string ignored;
-    medium_->SaveOverlay(medium_->Config().overlayPath, &ignored);
+  AutoSave();
+}
+
+void VirtualDrive::LoadMedium(const MediumConfig& config) {
+  autoSave_ = false;
+  medium_.reset();
+  if (config.kind == MediumKind::None) return;
+  std::string error;
+  medium_ = std::make_unique<Medium>(config, &error);
+  if (!config.overlayPath.empty()) {
+    std::ifstream probe(config.overlayPath);
+    if (probe && !medium_->LoadOverlay(config.overlayPath, &error)) {
+      loadError_ = error;
+      return;  // keep the damaged or foreign overlay file untouched
+    }
+    autoSave_ = true;
   }
+  if (!error.empty()) loadError_ = error;
+}
+
+void VirtualDrive::AutoSave() const {
+  if (!autoSave_ || !medium_) return;
+  std::string ignored;
+  medium_->SaveOverlay(medium_->Config().overlayPath, &ignored);
 }
 
 std::string VirtualDrive::Describe() const {
@@ -122,9 +135,8 @@ void VirtualDrive::InsertMedium(const MediumConfig& medium) {
     preventLock_ = persistentLock_ = false;
     OpenTray();
   }
-  std::string error;
-  medium_ = medium.kind == MediumKind::None ? nullptr : std::make_unique<Medium>(medium, &error);
-  if (!error.empty()) loadError_ = error;
+  AutoSave();
+  LoadMedium(medium);
 }
 
 void VirtualDrive::RemoveMedium() {
@@ -133,6 +145,8 @@ void VirtualDrive::RemoveMedium() {
     preventLock_ = persistentLock_ = false;
     OpenTray();
   }
+  AutoSave();
+  autoSave_ = false;
   medium_.reset();
 }
 
@@ -514,10 +528,7 @@ SenseCode VirtualDrive::CloseTrackSession(const CommandBlock& cdb) {
     default:
       return kInvalidField;
   }
-  if (!medium_->Config().overlayPath.empty()) {
-    std::string ignored;
-    medium_->SaveOverlay(medium_->Config().overlayPath, &ignored);
-  }
+  AutoSave();
   return {};
 }
 

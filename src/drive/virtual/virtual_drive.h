@@ -82,7 +82,9 @@ class VirtualDrive final : public Transport {
   void SetLogging(bool on) { logging_ = on; }
 
   // Writes the medium's overlay (written data, layout, overwrites) to `path`, or
-  // to the description's overlay file when `path` is empty.
+  // to the description's overlay file when `path` is empty. The drive also saves
+  // it by itself after closing a track or session, on a medium change and when
+  // it goes away, unless the overlay file could not be loaded.
   bool SaveOverlay(const std::string& path, std::string* error) const;
 
  private:
@@ -100,6 +102,8 @@ class VirtualDrive final : public Transport {
     int systemError = EPERM;
   };
 
+  void LoadMedium(const MediumConfig& config);
+  void AutoSave() const;  // writes the overlay when the medium has one that loaded
   std::int64_t Scaled(double seconds) const;
   void Advance();
   void FinishActivity();
@@ -147,6 +151,7 @@ class VirtualDrive final : public Transport {
   Clock& clock_;
   std::string loadError_;
   std::unique_ptr<Medium> medium_;
+  bool autoSave_ = false;
 
   bool trayOpen_ = false;
   bool preventLock_ = false;

@@ -460,7 +460,10 @@ bool Medium::LoadOverlay(const std::string& path, std::string* error) {
       Track t;
       int state = 0;
       s >> t.number >> t.session >> t.start >> t.size >> t.recorded >> state;
-      if (!s || state < 0 || state > 2 || t.recorded > t.size) return fail("bad track line");
+      const std::uint32_t expected = tracks.empty() ? 1 : tracks.back().number + 1;
+      if (!s || state < 0 || state > 2 || t.recorded > t.size || t.number != expected ||
+          t.session == 0 || std::uint64_t{t.start} + t.size > capacity_)
+        return fail("bad track line '" + line + "'");
       t.state = static_cast<TrackState>(state);
       tracks.push_back(t);
     } else if (key == "overwritten") {

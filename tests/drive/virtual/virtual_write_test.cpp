@@ -168,6 +168,21 @@ TEST(VirtualWrite, OverlayKeepsWhatWasWrittenForTheNextRun) {
   ASSERT_TRUE(again.Read10(1048576, 16));
   EXPECT_EQ(again.in, written);
 
+  // A damaged overlay is refused with a message, not half loaded.
+  const auto damaged = (dir / "damaged.overlay").string();
+  std::ofstream(damaged) << "corvantis-overlay 1\nmedium dvd-r\ntrack 1 1 0 4000000000 10 0\n";
+  auto broken = config;
+  broken.medium.overlayPath = damaged;
+  {
+    Host host(broken);
+    EXPECT_NE(host.drive->LoadError().find("bad track line"), std::string::npos)
+        << host.drive->LoadError();
+    EXPECT_EQ(host.drive->GetMedium()->Tracks().size(), 2u) << "the description's layout stays";
+  }
+  std::ifstream kept(damaged);
+  std::string firstLines((std::istreambuf_iterator<char>(kept)), {});
+  EXPECT_NE(firstLines.find("4000000000"), std::string::npos) << "the damaged file is left alone";
+
   // An overlay of another disc is refused with a message.
   auto plus = testing::ReadyMadeConfig("dvdplusr");
   plus.medium.overlayPath = overlay;
