@@ -126,7 +126,7 @@ int DrivesCommand::Run(CliContext& context, const std::vector<std::string>& args
   for (int i = 0; i < device.DriveCount(); ++i) {
     DriveRow row{device.GetDriveSlot(i), std::nullopt};
     if (device.SelectDrive(static_cast<std::int16_t>(i))) {
-      row.labelCapable = device.HasFeature(0xFF22);
+      row.labelCapable = device.IsLabelCapable();
       device.CloseDrive();
     }
     rows.push_back(row);

@@ -190,3 +190,71 @@ TEST_F(CliTest, RefusedEjectSaysWhatTheDriveAnswered) {
 
 }  // namespace
 }  // namespace corvantis::cli
+
+namespace corvantis::cli {
+namespace {
+
+struct MediaCase {
+  std::string drive;
+  int code;
+  std::string name;
+  std::string shortName;
+  int layers;  // -1: no medium, nothing measured
+  int dyeClass;
+};
+
+void PrintTo(const MediaCase& c, std::ostream* out) {
+  *out << c.drive;
+}
+
+class CliMediaTest : public CliTest, public ::testing::WithParamInterface<MediaCase> {};
+
+TEST_P(CliMediaTest, ClassifiesTheReadyMadeDisc) {
+  const MediaCase& c = GetParam();
+  const CliRun run = Run({"--json", "--virtual-drive", c.drive, "media", "virtual:" + c.drive});
+  ASSERT_EQ(run.status, kExitOk) << run.err;
+  const auto json = nlohmann::json::parse(run.out);
+  ASSERT_EQ(json["media"].size(), 1U);
+  const auto& medium = json["media"][0];
+  EXPECT_EQ(medium["code"], c.code);
+  EXPECT_EQ(medium["name"], c.name);
+  EXPECT_EQ(medium["shortName"], c.shortName);
+  if (c.layers < 0) {
+    EXPECT_FALSE(medium.contains("capacity"));
+  } else {
+    EXPECT_EQ(medium["layers"], c.layers);
+    EXPECT_EQ(medium["dyeClass"], c.dyeClass);
+    EXPECT_GE(medium["capacity"].get<std::uint32_t>(), medium["free"].get<std::uint32_t>());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadyMade, CliMediaTest,
+                         ::testing::Values(MediaCase{"empty", 0, "NO MEDIA", "EMPTY", -1, 0},
+                                           MediaCase{"dvdr", 19, "DVD-R", "DVD-R", 1, 0},
+                                           MediaCase{"dvdplusr", 23, "DVD+R", "DVD+R", 1, 0},
+                                           MediaCase{"cdr-dye1", 5, "CDR", "CDR", 1, 1},
+                                           MediaCase{"cdr-dye2", 7, "CDR (A+)", "CDR", 1, 2},
+                                           MediaCase{"bdr-dl", 31, "BD-R DL", "BDR DL", 2, 0},
+                                           MediaCase{"xdvd", 148, "DVD DL", "UNKNOWN", 2, 0}));
+
+TEST_F(CliTest, MediaWithoutADriveReportsEveryDriveInTableOrder) {
+  const CliRun run = Run({"media"}, "empty:dvdr");
+  ASSERT_EQ(run.status, kExitOk) << run.err;
+  const auto first = run.out.find("virtual:empty");
+  const auto second = run.out.find("virtual:dvdr");
+  ASSERT_NE(first, std::string::npos);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_LT(first, second);
+  EXPECT_NE(run.out.find("NO MEDIA"), std::string::npos);
+  EXPECT_NE(run.out.find("DVD-R"), std::string::npos);
+}
+
+TEST_F(CliTest, MediaOfAMissingDriveIsAnError) {
+  const CliRun run = Run({"media", "3"}, "dvdr");
+  EXPECT_EQ(run.status, kExitDriveUnavailable);
+  EXPECT_EQ(Lines(run.err), 1U);
+  EXPECT_EQ(run.out, "");
+}
+
+}  // namespace
+}  // namespace corvantis::cli

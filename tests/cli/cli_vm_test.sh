@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Runs corvantis-cli inside a small QEMU guest against QEMU's own emulated
+# drives: a CD-sized image on /dev/sr0, a DVD-sized image on /dev/sr1 and an
+# empty drive on /dev/sr2. `drives` must list all three with QEMU's identity,
+# `media` must classify each. Usage: cli_vm_test.sh CLI RUN-IN-VM
+# Exit 77 (skipped) when the VM runner is missing or the VM cannot start.
+set -uo pipefail
+cli=$1
+runner=${CORVANTIS_RUN_IN_VM:-${2:-}}
+
+if [ -z "$runner" ] || [ ! -x "$runner" ]; then
+  echo "skipped: the VM runner (run-in-vm) was not found"
+  exit 77
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/content"
+echo "corvantis command-line test" >"$work/content/readme.txt"
+if command -v genisoimage >/dev/null; then
+  genisoimage -quiet -R -J -o "$work/cd.iso" "$work/content"
+else
+  truncate -s 10M "$work/cd.iso"
+fi
+# QEMU reports a DVD for anything above 737,280,000 bytes.
+truncate -s 2G "$work/dvd.img"
+
+failed=0
+run() {
+  output=$("$runner" --timeout 180 --disc "$work/cd.iso" --disc "$work/dvd.img" --disc none -- \
+    "$cli" "$@" 2>&1)
+  rc=$?
+  echo "\$ corvantis-cli $*"
+  printf '%s\n' "$output"
+  if [ "$rc" -eq 125 ]; then
+    echo "skipped: the VM could not start"
+    exit 77
+  fi
+  if [ "$rc" -ne 0 ]; then
+    echo "FAILED: corvantis-cli $* exited with $rc"
+    failed=1
+  fi
+}
+expect() {
+  if ! grep -qE -- "$1" <<<"$output"; then
+    echo "FAILED: no line matches: $1"
+    failed=1
+  fi
+}
+
+run drives
+for n in 0 1 2; do
+  expect "^$n +/dev/sr$n +QEMU +QEMU (CD|DVD)-ROM +2\.5\+ +[A-Z-]+ +[A-Z]+ +[0-9]+:[0-9]+:[0-9]+:[0-9]+ "
+done
+
+run media
+expect '^0 +/dev/sr0 +3 +CD-ROM +CDROM +complete +complete +[0-9]+ '
+expect '^1 +/dev/sr1 +16 +DVD-ROM +DVD5 +complete +complete +104857[56] '
+expect '^2 +/dev/sr2 +0 +NO MEDIA +EMPTY +- '
+exit "$failed"
