@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite (ctest). Arguments go to ctest.
+# Builds everything and runs the whole test suite (ctest), then the fuzz targets
+# for a bounded time (scripts/fuzz.sh). Arguments go to ctest.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${BUILD_DIR:-$root/build}
@@ -7,3 +8,6 @@ build_dir=${BUILD_DIR:-$root/build}
 "$root/scripts/build.sh"
 cd "$build_dir"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" "$@"
+
+# The fuzz targets under the sanitizers, for a bounded time (own build folder).
+"$root/scripts/fuzz.sh"

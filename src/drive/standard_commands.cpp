@@ -279,6 +279,8 @@ bool AtapiDevice::HasFeature(std::uint16_t feature) {
   if (InBuffer() == nullptr || InBufferCapacity() < 12) return false;
   std::fill_n(InBuffer(), 12, std::uint8_t{0});
   if (!GetConfiguration(kOneFeature, feature, kHeaderLength)) return false;
+  // Only bytes that arrived count: a shorter header tells no length.
+  if (LastTransferred() < 4) return false;
   // The data length counts the bytes after its own 4; a reply can describe at
   // most what the 16-bit allocation length can ask for.
   const std::uint64_t length = std::uint64_t{GetBe32(0)} + 4;
@@ -286,7 +288,7 @@ bool AtapiDevice::HasFeature(std::uint16_t feature) {
   const auto ask = static_cast<std::uint32_t>(std::min<std::uint64_t>(length, 0xFFFF));
   if (!GetConfiguration(kOneFeature, feature, ask)) return false;
   // A header-only reply carries no descriptor, not even one for feature 0.
-  if (ask < kHeaderLength + 2) return false;
+  if (ask < kHeaderLength + 2 || LastTransferred() < kHeaderLength + 2) return false;
   return GetBe16(8) == feature;
 }
 

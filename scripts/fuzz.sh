@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang under the address and undefined-
+# behaviour sanitizers in their own build folder and runs each for a bounded
+# time: CORVANTIS_FUZZ_SECONDS (default 60; 0 skips the run). The corpus stays
+# in the build folder, so later runs go on from what earlier ones found.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+fuzz_dir=${FUZZ_BUILD_DIR:-$root/build-fuzz}
+seconds=${CORVANTIS_FUZZ_SECONDS:-60}
+lock=${CORVANTIS_BUILD_LOCK:-/tmp/corvantis-build.lock}
+
+if [ "$seconds" = 0 ]; then
+  echo "fuzz: skipped (CORVANTIS_FUZZ_SECONDS=0)"
+  exit 0
+fi
+
+CC=clang CXX=clang++ BUILD_DIR="$fuzz_dir" "$root/scripts/build.sh" \
+  -DCORVANTIS_BUILD_FUZZ=ON -DCORVANTIS_SANITIZE=ON -DCORVANTIS_BUILD_GUI=OFF \
+  -DCORVANTIS_BUILD_TESTS=OFF -DCORVANTIS_BUILD_BENCH=OFF
+
+for target in media_queries_fuzz; do
+  corpus="$fuzz_dir/corpus/$target"
+  log="$fuzz_dir/$target.log"
+  mkdir -p "$corpus"
+  echo "fuzz: $target for $seconds s"
+  # A sanitizer report (undefined behaviour included) ends the run with a
+  # non-zero status and leaves the input that caused it in the fuzz folder.
+  if ! (cd "$fuzz_dir" &&
+        UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 flock "$lock" "$fuzz_dir/fuzz/$target" \
+          -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+          -print_final_stats=1 "$corpus" >"$log" 2>&1); then
+    tail -n 40 "$log"
+    echo "fuzz: $target failed (log: $log)"
+    exit 1
+  fi
+  grep -E "^(stat::number_of_executed_units|stat::average_exec_per_sec|Done [0-9]+ runs)" "$log" || true
+done
