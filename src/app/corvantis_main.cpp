@@ -223,9 +223,20 @@ QWidget* TCorvantisMain::BuildButtonColumn() {
   // column's layout closes the gap).
   funcButtons_[3]->hide();
   column->addStretch(1);
-  auto* feedback = new QLabel(QStringLiteral("<a href=\"mailto\">Feedback</a>"), buttonColumn_);
+  // A plain button drawn as a link: a rich-text label would cost the start-up
+  // the whole text layout engine.
+  auto* feedback = new QToolButton(buttonColumn_);
   feedback->setObjectName(QStringLiteral("lblFeedback"));
-  connect(feedback, &QLabel::linkActivated, this, [] {
+  feedback->setText(QStringLiteral("Feedback"));
+  feedback->setAutoRaise(true);
+  feedback->setCursor(Qt::PointingHandCursor);
+  QFont underlined = feedback->font();
+  underlined.setUnderline(true);
+  feedback->setFont(underlined);
+  QPalette link = feedback->palette();
+  link.setColor(QPalette::ButtonText, link.color(QPalette::Link));
+  feedback->setPalette(link);
+  connect(feedback, &QToolButton::clicked, this, [] {
     QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:" CORVANTIS_FEEDBACK_ADDRESS)));
   });
   column->addWidget(feedback, 0, Qt::AlignHCenter);
