@@ -8,20 +8,7 @@ set -uo pipefail
 cli=$1
 runner=${CORVANTIS_RUN_IN_VM:-${2:-}}
 
-if [ -z "$runner" ] || [ ! -x "$runner" ]; then
-  echo "skipped: the VM runner (run-in-vm) was not found"
-  exit 77
-fi
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir "$work/content"
-echo "corvantis command-line test" >"$work/content/readme.txt"
-if command -v genisoimage >/dev/null; then
-  genisoimage -quiet -R -J -o "$work/cd.iso" "$work/content"
-else
-  truncate -s 10M "$work/cd.iso"
-fi
+source "$(dirname "$0")/vm_test_common.sh" "corvantis command-line test"
 # QEMU reports a DVD for anything above 737,280,000 bytes.
 truncate -s 2G "$work/dvd.img"
 

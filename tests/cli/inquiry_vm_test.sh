@@ -7,20 +7,7 @@ set -uo pipefail
 tool=$1
 runner=${CORVANTIS_RUN_IN_VM:-${2:-}}
 
-if [ -z "$runner" ] || [ ! -x "$runner" ]; then
-  echo "skipped: the VM runner (run-in-vm) was not found"
-  exit 77
-fi
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir "$work/content"
-echo "corvantis inquiry test" >"$work/content/readme.txt"
-if command -v genisoimage >/dev/null; then
-  genisoimage -quiet -R -J -o "$work/cd.iso" "$work/content"
-else
-  truncate -s 4M "$work/cd.iso"
-fi
+source "$(dirname "$0")/vm_test_common.sh" "corvantis inquiry test"
 
 output=$("$runner" --timeout 180 --disc "$work/cd.iso" --disc none -- \
   "$tool" /dev/sr0 /dev/sg0 /dev/sr1 --block-node /dev/sr0 2>&1)
