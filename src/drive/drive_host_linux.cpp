@@ -22,6 +22,7 @@ struct NodeAttempt {
   std::string node;
   bool writable = true;
   int error = 0;
+  int writeError = 0;  // asked for writing, it opened for reading only: why
 };
 
 bool IsPermissionError(int error) {
@@ -85,12 +86,18 @@ class Verdict {
     }
     node = opened->node;
     if (sg && opened->node == sg->node) {
-      access = HostAccess::Full;
+      if (opened->writeError == 0) {
+        access = HostAccess::Full;
+        return;
+      }
+      // Opened for reading only, the generic node is filtered like the block node.
+      access = HostAccess::Limited;
+      problem = ReadOnlyGenericNode(*opened);
       return;
     }
     access = HostAccess::Limited;
     problem = GenericNodeLimit(sg);
-    if (!opened->writable) {
+    if (!opened->writable || opened->writeError != 0) {
       problem.reason += "; " + block_ + " opens only for reading, so commands that write are " +
                         "refused as well";
     }
@@ -141,6 +148,21 @@ class Verdict {
     return {"cannot open " + sg->node + " (" + std::generic_category().message(sg->error) + ")" +
                 refused,
             "search for drives again; if it stays so, look at the kernel log (dmesg)"};
+  }
+
+  HostProblem ReadOnlyGenericNode(const NodeAttempt& sg) const {
+    const std::string reason =
+        sg.node + " opens only for reading (opening it for writing gave: " +
+        std::generic_category().message(sg.writeError) +
+        "): the kernel refuses vendor commands (erase, label burn) and commands that write on "
+        "a node opened for reading only";
+    if (IsPermissionError(sg.writeError) && sg.writeError != EROFS) {
+      HostProblem p = Permission({sg.node});
+      p.reason = reason;
+      return p;
+    }
+    return {reason, "make " + sg.node + " writable for your user (is /dev mounted read-only?), "
+                    "then search for drives again"};
   }
 
   HostProblem Failure(const std::vector<NodeAttempt>& attempts) const {
@@ -314,7 +336,8 @@ HostOpenResult LinuxDriveHost::Open(const std::string& rootPath) {
   auto attempt = [&](const std::string& node, bool writable) {
     NodeOpenResult opened = opener_(sysfs_.Host(node), writable);
     const int error = opened.transport ? 0 : (opened.error != 0 ? opened.error : EIO);
-    attempts.push_back({node, writable, error});
+    const int writeError = opened.transport && writable ? opened.writeError : 0;
+    attempts.push_back({node, writable, error, writeError});
     if (opened.transport) result.transport = std::move(opened.transport);
     return error;
   };
@@ -341,6 +364,7 @@ NodeOpener SystemNodeOpener() {
     TransportOpenResult opened = OpenSystemTransport(node, options);
     result.transport = std::move(opened.transport);
     result.error = result.transport ? 0 : opened.systemError;
+    result.writeError = opened.readOnly ? opened.writeError : 0;
     return result;
   };
 }

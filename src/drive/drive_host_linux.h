@@ -16,6 +16,9 @@ namespace corvantis {
 struct NodeOpenResult {
   std::unique_ptr<Transport> transport;
   int error = 0;
+  // Asked to open for writing, the node opened for reading only: the errno
+  // that refused writing (0 when it opened as asked).
+  int writeError = 0;
 };
 
 // Opens a device node for commands (read-write or read-only, always without

@@ -53,11 +53,17 @@ class SgTransport final : public Transport {
   // `node` is what the commands go through; `genericNode` the drive's SCSI
   // generic node as far as known (for advice on refusals), and
   // `genericOpenError` why it could not be used, if it exists.
-  SgTransport(int fd, std::string node, std::string genericNode, int genericOpenError)
+  SgTransport(int fd, std::string node, std::string genericNode, int genericOpenError,
+              SgIoctl ioctl)
       : fd_(fd),
         node_(std::move(node)),
         genericNode_(std::move(genericNode)),
-        genericOpenError_(genericOpenError) {}
+        genericOpenError_(genericOpenError),
+        ioctl_(std::move(ioctl)) {
+    if (!ioctl_) {
+      ioctl_ = [fd](sg_io_hdr_t& request) { return ::ioctl(fd, SG_IO, &request); };
+    }
+  }
 
   ~SgTransport() override {
     if (fd_ >= 0) ::close(fd_);
@@ -68,33 +74,9 @@ class SgTransport final : public Transport {
   CommandOutcome Execute(const CommandBlock& cdb, DataDirection direction, std::uint8_t* data,
                          std::uint32_t length, std::uint32_t timeoutSeconds) override {
     std::uint8_t sense[kSenseLength] = {};
-    CommandBlock block = cdb;  // the kernel wants a writable pointer
-    sg_io_hdr_t io;
-    std::memset(&io, 0, sizeof io);
-    io.interface_id = 'S';
-    io.cmd_len = static_cast<unsigned char>(block.size());
-    io.cmdp = block.data();
-    io.mx_sb_len = static_cast<unsigned char>(kSenseLength);
-    io.sbp = sense;
-    const bool hasData = data != nullptr && length > 0 && direction != DataDirection::NoData;
-    io.dxfer_direction = !hasData                             ? SG_DXFER_NONE
-                         : direction == DataDirection::DataIn ? SG_DXFER_FROM_DEV
-                                                              : SG_DXFER_TO_DEV;
-    io.dxfer_len = hasData ? length : 0;
-    io.dxferp = hasData ? data : nullptr;
-    constexpr std::uint32_t kMaxSeconds = std::numeric_limits<unsigned int>::max() / 1000;
-    io.timeout = std::min(timeoutSeconds, kMaxSeconds) * 1000U;
-
-    SgIoReply reply;
-    do {
-      reply.ioctlResult = ::ioctl(fd_, SG_IO, &io);
-      reply.error = reply.ioctlResult < 0 ? errno : 0;
-    } while (reply.ioctlResult < 0 && reply.error == EINTR);
-    reply.status = io.status;
-    reply.hostStatus = io.host_status;
-    reply.driverStatus = io.driver_status;
-    reply.resid = io.resid;
-    reply.senseWritten = io.sb_len_wr;
+    CommandBlock block = cdb;
+    sg_io_hdr_t io = BuildSgRequest(block, direction, data, length, timeoutSeconds, sense);
+    const SgIoReply reply = SendSgRequest(ioctl_, io);
     return InterpretSgReply(reply, sense, io.dxfer_len);
   }
 
@@ -133,6 +115,11 @@ class SgTransport final : public Transport {
       case SystemRefusal::TimedOut:
         return "the drive on " + node_ + " did not answer in time";
       case SystemRefusal::TransportError:
+        if (outcome.systemError == EINTR) {
+          return "a signal interrupted the wait for the drive on " + node_ +
+                 "; the command was not sent again, as the drive may have carried it out "
+                 "already (check the disc before you repeat the operation)";
+        }
         return "the controller or driver of the drive on " + node_ + " reported an error" +
                (outcome.systemError != 0 ? " (" + ErrorText(outcome.systemError) + ")"
                                          : std::string());
@@ -152,15 +139,20 @@ class SgTransport final : public Transport {
   std::string node_;
   std::string genericNode_;
   int genericOpenError_;
+  SgIoctl ioctl_;
 };
 
 // Opens a node read-write, or (with `readOnlyToo`) read-only when writing is
 // not allowed; always without blocking, so an empty drive opens and the tray
-// is left alone.
-int OpenNode(const std::string& node, bool readOnlyToo, int& error) {
+// is left alone. `writeError` keeps why writing was refused when the node
+// opened for reading only.
+int OpenNode(const std::string& node, bool readOnlyToo, int& error, int& writeError) {
+  writeError = 0;
   int fd = ::open(node.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0 && readOnlyToo && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    const int refused = errno;
     fd = ::open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) writeError = refused;
   }
   error = fd < 0 ? errno : 0;
   return fd;
@@ -210,6 +202,46 @@ SystemRefusal RefusalForErrno(int error) {
     default:
       return SystemRefusal::TransportError;
   }
+}
+
+sg_io_hdr_t BuildSgRequest(CommandBlock& cdb, DataDirection direction, std::uint8_t* data,
+                           std::uint32_t length, std::uint32_t timeoutSeconds,
+                           std::uint8_t* sense) {
+  sg_io_hdr_t io;
+  std::memset(&io, 0, sizeof io);
+  io.interface_id = 'S';
+  io.cmd_len = static_cast<unsigned char>(cdb.size());
+  io.cmdp = cdb.data();
+  io.mx_sb_len = static_cast<unsigned char>(kSenseLength);
+  io.sbp = sense;
+  const bool hasData = data != nullptr && length > 0 && direction != DataDirection::NoData;
+  io.dxfer_direction = !hasData                             ? SG_DXFER_NONE
+                       : direction == DataDirection::DataIn ? SG_DXFER_FROM_DEV
+                                                            : SG_DXFER_TO_DEV;
+  io.dxfer_len = hasData ? length : 0;
+  io.dxferp = hasData ? data : nullptr;
+  constexpr std::uint32_t kMaxSeconds = std::numeric_limits<unsigned int>::max() / 1000;
+  io.timeout = std::min(timeoutSeconds, kMaxSeconds) * 1000U;
+  return io;
+}
+
+SgIoReply SendSgRequest(const SgIoctl& ioctl, sg_io_hdr_t& request) {
+  SgIoReply reply;
+  errno = 0;
+  reply.ioctlResult = ioctl(request);
+  reply.error = reply.ioctlResult < 0 ? (errno != 0 ? errno : EIO) : 0;
+  reply.status = request.status;
+  reply.hostStatus = request.host_status;
+  reply.driverStatus = request.driver_status;
+  reply.resid = request.resid;
+  reply.senseWritten = request.sb_len_wr;
+  return reply;
+}
+
+std::unique_ptr<Transport> MakeSgTransport(int fd, std::string node, std::string genericNode,
+                                           int genericOpenError, SgIoctl ioctl) {
+  return std::make_unique<SgTransport>(fd, std::move(node), std::move(genericNode),
+                                       genericOpenError, std::move(ioctl));
 }
 
 CommandOutcome InterpretSgReply(const SgIoReply& reply, const std::uint8_t* sense,
@@ -269,10 +301,13 @@ TransportOpenResult OpenSystemTransport(const std::string& node,
   // read-only, the generic node is filtered even harder than the block node
   // opened for writing, so it is only taken when it was asked for by name.
   int genericError = 0;
+  int writeError = 0;
   if (!genericNode.empty() && (isGeneric || options.preferGenericNode)) {
-    const int fd = OpenNode(genericNode, isGeneric, genericError);
+    const int fd = OpenNode(genericNode, isGeneric, genericError, writeError);
     if (fd >= 0) {
-      result.transport = std::make_unique<SgTransport>(fd, genericNode, genericNode, 0);
+      result.transport = MakeSgTransport(fd, genericNode, genericNode, 0);
+      result.readOnly = writeError != 0;
+      result.writeError = writeError;
       return result;
     }
     if (isGeneric) {
@@ -283,7 +318,7 @@ TransportOpenResult OpenSystemTransport(const std::string& node,
     }
   }
   int error = 0;
-  const int fd = OpenNode(node, true, error);
+  const int fd = OpenNode(node, true, error, writeError);
   if (fd < 0) {
     result.refusal = RefusalForErrno(error);
     if (result.refusal == SystemRefusal::None) result.refusal = SystemRefusal::TransportError;
@@ -291,7 +326,9 @@ TransportOpenResult OpenSystemTransport(const std::string& node,
     result.message = OpenFailureText(node, result.refusal, error);
     return result;
   }
-  result.transport = std::make_unique<SgTransport>(fd, node, genericNode, genericError);
+  result.transport = MakeSgTransport(fd, node, genericNode, genericError);
+  result.readOnly = writeError != 0;
+  result.writeError = writeError;
   return result;
 }
 

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <scsi/sg.h>
+
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "drive/transport.h"
@@ -19,6 +23,30 @@ struct SgIoReply {
   std::int32_t resid = 0;
   std::uint8_t senseWritten = 0;
 };
+
+// The SG_IO request for one command: `cdb` (the kernel wants a writable
+// pointer) and `sense` (kSenseLength bytes) must outlive the request. A data
+// phase is described only when `data` and `length` are there and `direction`
+// is not NoData; the time-out goes in milliseconds, 0 meaning the kernel's
+// default.
+sg_io_hdr_t BuildSgRequest(CommandBlock& cdb, DataDirection direction, std::uint8_t* data,
+                           std::uint32_t length, std::uint32_t timeoutSeconds,
+                           std::uint8_t* sense);
+
+// Hands a request to the kernel: returns the ioctl's result, leaving errno
+// set when it fails.
+using SgIoctl = std::function<int(sg_io_hdr_t& request)>;
+
+// Sends `request` once through `ioctl` and collects what came back. An
+// interrupted call (EINTR) is not sent again: the kernel may have passed the
+// command to the drive already, and a write, an erase or a close must not
+// reach it twice.
+SgIoReply SendSgRequest(const SgIoctl& ioctl, sg_io_hdr_t& request);
+
+// A transport on the open descriptor `fd` (closed with the transport when it
+// is not negative). `ioctl` empty: the real SG_IO call on `fd`.
+std::unique_ptr<Transport> MakeSgTransport(int fd, std::string node, std::string genericNode,
+                                           int genericOpenError, SgIoctl ioctl = {});
 
 // Turns an SG_IO reply into an outcome: success only when the call, the SCSI
 // status, the host status and the driver status (its sense-present flag

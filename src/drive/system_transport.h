@@ -13,6 +13,10 @@ struct TransportOpenResult {
   SystemRefusal refusal = SystemRefusal::None;
   int systemError = 0;
   std::string message;  // why it failed, in plain words; empty on success
+  // The node opened for reading only, as opening it for writing too was
+  // refused with `writeError` (Linux: the kernel then filters the commands).
+  bool readOnly = false;
+  int writeError = 0;
 };
 
 struct TransportOpenOptions {

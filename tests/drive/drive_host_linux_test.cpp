@@ -34,6 +34,11 @@ class FakeRights {
   void Deny(const std::string& node, bool writable, int error) {
     denied_[{sysfs_.Host(node), writable}] = error;
   }
+  // The node passes the check for writing, but opening it for writing falls
+  // back to reading only (refused with `error`), as the SG_IO backend does.
+  void OpenOnlyForReading(const std::string& node, int error) {
+    readOnly_[sysfs_.Host(node)] = error;
+  }
   int Check(const std::string& hostNode, bool writable) const {
     const auto it = denied_.find({hostNode, writable});
     return it == denied_.end() ? 0 : it->second;
@@ -47,6 +52,8 @@ class FakeRights {
       NodeOpenResult result;
       result.error = Check(node, w);
       if (result.error == 0) result.transport = std::make_unique<NamedTransport>(node);
+      const auto readOnly = readOnly_.find(node);
+      if (w && result.transport && readOnly != readOnly_.end()) result.writeError = readOnly->second;
       return result;
     };
     return options;
@@ -56,6 +63,7 @@ class FakeRights {
  private:
   const FakeSysfs& sysfs_;
   std::map<std::pair<std::string, bool>, int> denied_;
+  std::map<std::string, int> readOnly_;
 };
 
 TEST(LinuxDriveHostTest, ListsOpticalDrivesInNumericOrder) {
@@ -241,6 +249,42 @@ TEST(LinuxDriveHostTest, OpenTriesTheGenericNodeThenTheBlockNode) {
   EXPECT_NE(limited.problem.reason.find("refuses vendor commands"), std::string::npos);
   EXPECT_EQ(rights.opened,
             (std::vector<std::string>{"/dev/sg0 rw", "/dev/sg1 rw", "/dev/sr1 rw", "/dev/sr1 ro"}));
+}
+
+// A generic node opened for reading only passes no vendor command: the
+// access is limited, and the user learns why and what to do.
+TEST(LinuxDriveHostTest, AGenericNodeOpenedOnlyForReadingGivesLimitedAccess) {
+  const struct {
+    const char* name;
+    int writeError;
+    const char* reason;
+    const char* fixHas;
+  } cases[] = {
+      {"no permission to write", EACCES,
+       "/dev/sg4 opens only for reading (opening it for writing gave: Permission denied): the "
+       "kernel refuses vendor commands (erase, label burn) and commands that write on a node "
+       "opened for reading only",
+       "setfacl -m u:$USER:rw /dev/sg4"},
+      {"read-only file system", EROFS,
+       "/dev/sg4 opens only for reading (opening it for writing gave: Read-only file system): the "
+       "kernel refuses vendor commands (erase, label burn) and commands that write on a node "
+       "opened for reading only",
+       "is /dev mounted read-only?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSysfs sysfs;
+    sysfs.AddDrive(0, kSata, 4);
+    FakeRights rights(sysfs);
+    rights.OpenOnlyForReading("/dev/sg4", c.writeError);
+    auto opened = LinuxDriveHost(rights.Options()).Open("/dev/sr0");
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened.transport->Describe(), sysfs.Host("/dev/sg4"));
+    EXPECT_EQ(opened.access, HostAccess::Limited);
+    EXPECT_EQ(opened.problem.reason, c.reason);
+    EXPECT_NE(opened.problem.fix.find(c.fixHas), std::string::npos) << opened.problem.fix;
+    EXPECT_EQ(rights.opened, std::vector<std::string>{"/dev/sg4 rw"});
+  }
 }
 
 TEST(LinuxDriveHostTest, OpenFailuresSayWhyAndWhatToDo) {

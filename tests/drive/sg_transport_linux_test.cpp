@@ -65,6 +65,83 @@ TEST(SgReplyTest, SuccessOnlyWhenEveryLayerAgrees) {
   }
 }
 
+// The request handed to the kernel, field by field, for each kind of data phase.
+TEST(SgRequestTest, DescribesTheDataPhaseTheSenseAndTheTimeOutInMilliseconds) {
+  struct Case {
+    const char* name;
+    DataDirection direction;
+    bool withBuffer;
+    std::uint32_t length;
+    std::uint32_t timeoutSeconds;
+    int dxferDirection;
+    unsigned int dxferLength;
+    bool pointsAtData;
+    unsigned int timeoutMs;
+  };
+  const std::vector<Case> cases = {
+      {"data in", DataDirection::DataIn, true, 96, 60, SG_DXFER_FROM_DEV, 96, true, 60000},
+      {"data out", DataDirection::DataOut, true, 2048, 5, SG_DXFER_TO_DEV, 2048, true, 5000},
+      {"no data", DataDirection::NoData, false, 0, 1, SG_DXFER_NONE, 0, false, 1000},
+      {"no data, buffer given", DataDirection::NoData, true, 16, 7, SG_DXFER_NONE, 0, false, 7000},
+      {"data in of no bytes", DataDirection::DataIn, true, 0, 2, SG_DXFER_NONE, 0, false, 2000},
+      {"data out without buffer", DataDirection::DataOut, false, 8, 3, SG_DXFER_NONE, 0, false,
+       3000},
+      {"system default time-out", DataDirection::DataIn, true, 8, 0, SG_DXFER_FROM_DEV, 8, true, 0},
+      {"longest time-out", DataDirection::DataIn, true, 8, 4'000'000'000U, SG_DXFER_FROM_DEV, 8,
+       true, 4'294'967'000U},
+  };
+  std::vector<std::uint8_t> data(4096);
+  std::uint8_t sense[kSenseLength] = {};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommandBlock cdb = {0xAA, 0, 0, 0, 0, 0x10, 0, 0, 0, 1, 0, 0};
+    const sg_io_hdr_t io = BuildSgRequest(cdb, c.direction, c.withBuffer ? data.data() : nullptr,
+                                          c.length, c.timeoutSeconds, sense);
+    EXPECT_EQ(io.interface_id, 'S');
+    EXPECT_EQ(io.dxfer_direction, c.dxferDirection);
+    EXPECT_EQ(io.dxfer_len, c.dxferLength);
+    EXPECT_EQ(io.dxferp, c.pointsAtData ? data.data() : nullptr);
+    EXPECT_EQ(io.timeout, c.timeoutMs);
+    EXPECT_EQ(io.cmd_len, 12);
+    EXPECT_EQ(io.cmdp, cdb.data());
+    EXPECT_EQ(io.mx_sb_len, 18);
+    EXPECT_EQ(io.sbp, sense);
+    EXPECT_EQ(io.iovec_count, 0);
+    EXPECT_EQ(io.flags, 0U);
+  }
+}
+
+// A signal during SG_IO: the kernel may have passed the command on already,
+// so it is never sent a second time; the caller learns why it failed.
+TEST(SgRequestTest, AnInterruptedCommandIsReportedAndNeverSentAgain) {
+  int calls = 0;
+  auto transport = MakeSgTransport(-1, "/dev/sg4", "/dev/sg4", 0, [&calls](sg_io_hdr_t& io) {
+    ++calls;
+    if (calls == 1) {
+      errno = EINTR;
+      return -1;
+    }
+    io.status = 0;
+    return 0;
+  });
+  AtapiDevice device;
+  device.AttachTransport(std::move(transport));
+  device.OutBuffer()[0] = 0x55;
+  EXPECT_FALSE(device.Write12(false, 0x100, 1, false, false, 0, 2048));
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(device.LastOutcome().refusal, SystemRefusal::TransportError);
+  EXPECT_EQ(device.LastOutcome().systemError, EINTR);
+  EXPECT_EQ(device.LastTransferred(), 0U);
+  EXPECT_EQ(device.LastRefusalReason(),
+            "command AAh failed: a signal interrupted the wait for the drive on /dev/sg4; the "
+            "command was not sent again, as the drive may have carried it out already (check the "
+            "disc before you repeat the operation)");
+
+  // The next command goes out once and succeeds.
+  EXPECT_TRUE(device.TestUnitReady());
+  EXPECT_EQ(calls, 2);
+}
+
 TEST(SgNodeTest, FindsTheGenericNodeOfABlockNode) {
   const auto root =
       std::filesystem::temp_directory_path() / ("corvantis-sysfs-" + std::to_string(::getpid()));
