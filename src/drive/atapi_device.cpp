@@ -145,6 +145,9 @@ bool AtapiDevice::ExecuteCommand(const CommandBlock& cdb, DataDirection directio
           "a reply of " + std::to_string(length) + " bytes does not fit in memory");
     }
     data = inBuffer_.get();
+    // Some paths (libata's ATAPI) report no residue for a short reply, so the
+    // bytes after it would still hold an older reply: they start out zero.
+    std::fill_n(data, length, std::uint8_t{0});
   } else {
     // Growing the output buffer would lose what the caller put there.
     if (!outBuffer_ || length > outCapacity_) {

@@ -303,6 +303,9 @@ class AtapiDevice {
   // (the erase walks that many).
   std::uint32_t CdTrackCount();
 
+  // True when the reply of the last command is an ATIP (READ TOC format 4)
+  // whose data reach `bytes` into it, not a reply of another format.
+  bool IsAtipReply(std::size_t bytes) const;
   // ATIP time as minutes * 10000 + seconds * 100 + frames: `which` 1 the
   // lead-in start, anything else the last possible lead-out start; 0 when
   // the drive answers neither way.

@@ -36,6 +36,9 @@ constexpr std::uint32_t kAtipAllFF = 2575755;  // 255:255:255 as minutes*10000+s
 constexpr std::uint32_t kBdDefaultLastAddress = 13267967;
 constexpr std::uint32_t kBdDdsBase = 0x100000;
 constexpr std::size_t kDiscInfoUnit = 64;
+constexpr std::uint8_t kMediaClassRequest = 0x10;
+constexpr std::uint8_t kMediaEventClass = 4;
+constexpr std::uint8_t kTrayOpenBit = 0x01;
 
 // Drive type codes the queries look at.
 constexpr std::uint8_t kCdRomDrive = 1;
@@ -98,6 +101,17 @@ std::uint32_t AtapiDevice::ReplyBe24(std::size_t offset) const {
 
 std::uint32_t AtapiDevice::ReplyBe32(std::size_t offset) const {
   return ReplyHas(offset + 4) ? GetBe32(offset) : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Reply shapes
+
+bool AtapiDevice::IsAtipReply(std::size_t bytes) const {
+  // Bytes 2-3 of the ATIP header are reserved, where a TOC, session or full
+  // TOC reply names its first and last track or session (never 0). Drives
+  // that take the format from its old place (the top bits of byte 9) answer
+  // an ATIP request with a TOC, which must not pass for an ATIP.
+  return ReplyHas(bytes) && ReplyBe16(0) + 2U >= bytes && ReplyByte(2) == 0 && ReplyByte(3) == 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -186,7 +200,7 @@ std::uint8_t AtapiDevice::GetMediaType(int timeoutSeconds) {
     tryAtip = true;
   }
 
-  if (tryAtip && ReadTocPmaAtip(false, 4, 0, 1024) && ReplyHas(7) && ReplyByte(1) > 4) {
+  if (tryAtip && ReadTocPmaAtip(false, 4, 0, 1024) && IsAtipReply(7)) {
     const std::uint8_t atip = ReplyByte(6);
     const auto subType = static_cast<std::uint8_t>((atip >> 3) & 0x07);
     if ((atip & 0x40) != 0) {
@@ -274,7 +288,12 @@ bool AtapiDevice::IsTrayOpen() {
     const std::uint8_t state = VendorTrayState();
     return state == 1 || state == 3;
   }
-  return GetEventStatusNotification(true, 0x10, 8) && (ReplyByte(5) & 0x01) != 0;
+  // The media event: header with the notification class (4, media; the NEA
+  // bit clear, else no event is there), then the event code and the media
+  // status, whose bit 0 tells that the tray is open.
+  if (!GetEventStatusNotification(true, kMediaClassRequest, 8) || !ReplyHas(6)) return false;
+  if (ReplyBe16(0) < 4 || (ReplyByte(2) & 0x87) != kMediaEventClass) return false;
+  return (ReplyByte(5) & kTrayOpenBit) != 0;
 }
 
 bool AtapiDevice::IsDiscEmpty() {
@@ -345,7 +364,7 @@ std::uint32_t AtapiDevice::AtipTime(int which) {
   const auto time = [this](std::size_t at) {
     return ReplyByte(at) * 10000U + ReplyByte(at + 1) * 100U + ReplyByte(at + 2);
   };
-  if (ReadTocPmaAtip(true, 4, 0, 256) && ReplyHas(15) && ReplyBe16(0) != 2) {
+  if (ReadTocPmaAtip(true, 4, 0, 256) && IsAtipReply(15)) {
     return time(which == 1 ? 8 : 12);
   }
   if (ReadDiscInformation(256) && ReplyHas(24)) return time(which == 1 ? 17 : 21);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -117,6 +118,23 @@ TEST_F(MediaStatusTest, GetMediaTypeClassifiesEachKindOfDisc) {
          t.LoadCd(0, false, 0x0009);
        },
        4},
+      // A drive that takes the TOC format from byte 9 answers the ATIP
+      // request with its TOC; the profile then tells the disc.
+      {"CD in a drive that answers the ATIP request with the TOC", kDvdRomDrive, false,
+       [](T&, F& f) {
+         f.Answer(F::Toc(4), reply::OneTrackToc())
+             .Answer(F::Configuration(0, 0), reply::Profile(0x0008));
+       },
+       3},
+      {"DVD in a drive that answers the ATIP request with the TOC", kDvdRomDrive, false,
+       [](T&, F& f) {
+         Bytes startsAtZero = reply::DvdStructure(0, false, 0x0FFFFF);
+         startsAtZero[9] = 0;
+         f.Answer(F::DiscStructure(0, 0), startsAtZero)
+             .Answer(F::Toc(4), reply::OneTrackToc())
+             .Answer(F::Configuration(0, 0), reply::Profile(0x0010));
+       },
+       16},
       {"CD-RW sub-type 2", kDvdWriter, false, [](T& t, F&) { t.LoadCd(2, true, 0x000A); }, 14},
       {"CD-RW sub-type 5 falls to the profile", kDvdWriter, false,
        [](T& t, F&) { t.LoadCd(5, true, 0x000A); }, 12},
@@ -264,6 +282,145 @@ TEST_F(MediaStatusTest, AtipTimesAndDyeClass) {
   EXPECT_EQ(device_.AtipTime(0), 743000U);
   fake_.Refuse(F::DiscInformation());
   EXPECT_EQ(device_.AtipTime(0), 0U);
+}
+
+TEST_F(MediaStatusTest, ATocGivenForTheAtipCountsAsNoAtip) {
+  Bytes info = reply::DiscInformation(2, 3);
+  info[17] = 97;
+  info[18] = 10;
+  info[19] = 5;
+  fake_.Answer(F::Toc(4), reply::OneTrackToc()).Answer(F::DiscInformation(), info);
+  EXPECT_EQ(device_.AtipTime(1), 971005U);  // from the disc information
+  EXPECT_EQ(device_.CdDyeClass(4), 2);
+  fake_.Refuse(F::DiscInformation());
+  EXPECT_EQ(device_.AtipTime(0), 0U);
+}
+
+// The media event's tray bit, in byte 5, and only in a media event.
+TEST_F(MediaStatusTest, TrayStateFromTheMediaEvent) {
+  const struct {
+    const char* name;
+    Bytes reply;
+    bool open;
+  } cases[] = {
+      {"open", reply::MediaEvent(0, 0x01), true},
+      {"closed with a disc", reply::MediaEvent(0, 0x02), false},
+      {"closed, every other bit 0 set", {0, 6, 0x04, 0x11, 0x01, 0x02, 0x01, 0x01}, false},
+      {"no event available", {0, 6, 0x84, 0x10, 0, 0x01, 0, 0}, false},
+      {"another event class", {0, 6, 0x01, 0x10, 0, 0x01, 0, 0}, false},
+      {"descriptor length without the status", {0, 3, 0x04, 0x10, 0, 0x01, 0, 0}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake_.Answer(F::EventStatus(), c.reply);
+    EXPECT_EQ(device_.IsTrayOpen(), c.open);
+  }
+  fake_.Refuse(F::EventStatus());
+  EXPECT_FALSE(device_.IsTrayOpen());
+}
+
+// The exact command blocks of each query, against a drive that answers every
+// one of them, so that each query goes its whole way.
+TEST_F(MediaStatusTest, EachQuerySendsItsExactCommands) {
+  Bytes notDvd = reply::DvdStructure(10, false);  // its data area does not start at 30000h
+  notDvd[9] = 0;
+  fake_.Answer(F::DiscInformation(), reply::DiscInformation(1, 1, false, 2))
+      .Answer(F::TrackInformation(2),
+              reply::TrackInformation(0x3000, 0x3000, 0x1000, 0x2000, true))
+      .Answer(F::Toc(4), reply::Atip(1, false, {97, 26, 66}, {79, 59, 74}))
+      .Answer(F::EventStatus(), reply::MediaEvent(0, 0x02))
+      .Answer(F::DiscStructure(0, 0), notDvd)
+      .Answer(F::DiscStructure(1, 0), reply::BdDiscInformation('R', false))
+      .Answer(F::ReadFormatCapacities(), reply::FormatCapacities(0x1000, 2))
+      .Answer(F::Configuration(0, 0), reply::Profile(0x0009));
+  const struct {
+    const char* name;
+    std::function<void(AtapiDevice&)> ask;
+    std::uint8_t onlyOpcode;  // 0: every command
+    std::vector<std::string> cdbs;
+  } cases[] = {
+      {"LastTrackNumber", [](AtapiDevice& d) { d.LastTrackNumber(); }, 0,
+       {"51 00 00 00 00 00 00 00 18 00 00 00"}},
+      {"LastTrackSize", [](AtapiDevice& d) { d.LastTrackSize(); }, 0,
+       {"51 00 00 00 00 00 00 00 18 00 00 00", "52 01 00 00 00 02 00 00 22 00 00 00"}},
+      {"LastTrackFreeBlocks", [](AtapiDevice& d) { d.LastTrackFreeBlocks(); }, 0,
+       {"51 00 00 00 00 00 00 00 18 00 00 00", "52 01 00 00 00 02 00 00 22 00 00 00"}},
+      {"NextWritableAddress", [](AtapiDevice& d) { d.NextWritableAddress(2); }, 0,
+       {"51 00 00 00 00 00 00 00 20 00 00 00", "52 01 00 00 00 02 00 00 22 00 00 00"}},
+      {"BlankTrackNumber", [](AtapiDevice& d) { d.BlankTrackNumber(); }, 0,
+       {"51 00 00 00 00 00 00 00 20 00 00 00", "52 01 00 00 00 02 00 00 24 00 00 00"}},
+      {"IsDiscEmpty", [](AtapiDevice& d) { d.IsDiscEmpty(); }, 0,
+       {"51 00 00 00 00 00 00 00 20 00 00 00"}},
+      {"IsTrayOpen", [](AtapiDevice& d) { d.IsTrayOpen(); }, 0,
+       {"4A 01 00 00 10 00 00 00 08 00 00 00"}},
+      {"AtipTime", [](AtapiDevice& d) { d.AtipTime(1); }, 0,
+       {"43 02 04 00 00 00 00 01 00 00 00 00"}},
+      {"GetMediaType: the ATIP", [](AtapiDevice& d) { d.GetMediaType(120); }, 0x43,
+       {"43 00 04 00 00 00 00 04 00 00 00 00"}},
+      {"GetMediaType: the structures", [](AtapiDevice& d) { d.GetMediaType(120); }, 0xAD,
+       {"AD 00 00 00 00 00 00 00 08 00 00 00"}},
+      {"DataAreaStart", [](AtapiDevice& d) { d.DataAreaStart(); }, 0,
+       {"AD 00 00 00 00 00 00 10 80 00 00 00", "AD 00 00 00 00 00 00 00 80 00 00 00"}},
+      {"LayerCount", [](AtapiDevice& d) { d.LayerCount(); }, 0,
+       {"AD 00 00 00 00 00 00 00 00 24 00 00"}},
+      {"BdLayerField", [](AtapiDevice& d) { d.BdLayerField(); }, 0,
+       {"AD 01 00 00 00 00 00 00 10 04 00 00"}},
+      {"FormatCapacity", [](AtapiDevice& d) { d.FormatCapacity(); }, 0,
+       {"23 00 00 00 00 00 00 00 60 00 00 00"}},
+      {"LabelRowLimit", [](AtapiDevice& d) { d.LabelRowLimit(); }, 0,
+       {"5A 00 35 00 00 00 00 00 FE 00 00 00"}},
+  };
+  const auto hex = [](const CommandBlock& cdb) {
+    std::string text;
+    char byte[4];
+    for (const std::uint8_t b : cdb) {
+      std::snprintf(byte, sizeof byte, "%02X", b);
+      text += (text.empty() ? "" : " ") + std::string(byte);
+    }
+    return text;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    script_->ClearCommands();
+    c.ask(device_);
+    std::vector<std::string> sent;
+    for (const RecordedCommand& command : script_->Commands()) {
+      if (c.onlyOpcode == 0 || command.cdb[0] == c.onlyOpcode) sent.push_back(hex(command.cdb));
+    }
+    EXPECT_EQ(sent, c.cdbs);
+  }
+}
+
+// libata's ATAPI path reports no residue: a reply shorter than asked looks
+// whole. The bytes it did not send must not be an older reply's.
+TEST_F(MediaStatusTest, AShortReplyWithoutResidueGivesTheFallback) {
+  const struct {
+    const char* name;
+    std::uint32_t key;
+    Bytes whole;
+    std::uint32_t asked;  // what the query asks for, all of it "arrived"
+    std::function<std::int64_t(AtapiDevice&)> query;
+    std::int64_t wholeValue;
+    std::int64_t fallback;
+  } cases[] = {
+      {"last track", F::DiscInformation(), reply::DiscInformation(1, 1, false, 0x0305), 24,
+       [](AtapiDevice& d) { return std::int64_t{d.LastTrackNumber()}; }, 0x0305, 0},
+      {"tray", F::EventStatus(), reply::MediaEvent(0, 0x01), 8,
+       [](AtapiDevice& d) { return std::int64_t{d.IsTrayOpen()}; }, 1, 0},
+      {"format capacity", F::ReadFormatCapacities(), reply::FormatCapacities(0x23053, 1), 96,
+       [](AtapiDevice& d) { return std::int64_t{d.FormatCapacity()}; }, 0x23053, 0},
+      {"ATIP time", F::Toc(4), reply::Atip(0, false, {97, 26, 66}, {79, 59, 74}), 256,
+       [](AtapiDevice& d) { return std::int64_t{d.AtipTime(1)}; }, 972666, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake_.Answer(c.key, c.whole);
+    EXPECT_EQ(c.query(device_), c.wholeValue);
+    ScriptedReply header = ScriptedReply::Good(Bytes(c.whole.begin(), c.whole.begin() + 4));
+    header.transferred = c.asked;
+    fake_.Answer(c.key, header);
+    EXPECT_EQ(c.query(device_), c.fallback);
+  }
 }
 
 TEST_F(MediaStatusTest, DiscAndTrackState) {

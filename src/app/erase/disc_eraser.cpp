@@ -230,7 +230,7 @@ bool DiscEraser::ReadTrackStart(std::uint32_t track, std::uint32_t& start) {
 }
 
 bool DiscEraser::ReadLeadInStart(std::int32_t& leadIn) {
-  if (!device_.ReadTocPmaAtip(true, 4, 0, 65534) || device_.LastTransferred() < 11) {
+  if (!device_.ReadTocPmaAtip(true, 4, 0, 65534) || !device_.IsAtipReply(11)) {
     return Fail("the drive did not give the disc's ATIP (" + DriveSaid() + ")");
   }
   leadIn = AtapiDevice::MsfToLba(device_.GetByte(8), device_.GetByte(9), device_.GetByte(10));
