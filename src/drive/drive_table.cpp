@@ -52,12 +52,6 @@ std::string ReplyText(const AtapiDevice& device, std::size_t from, std::size_t w
   return text;
 }
 
-void ClearReply(AtapiDevice& device, std::uint32_t length) {
-  if (device.InBuffer() != nullptr) {
-    std::fill_n(device.InBuffer(), std::min(length, device.InBufferCapacity()), std::uint8_t{0});
-  }
-}
-
 }  // namespace
 
 std::string_view DriveTypeName(std::uint8_t code) {
@@ -272,9 +266,7 @@ void AtapiDevice::CopyFrom(const AtapiDevice& source) {
 
 bool AtapiDevice::ReadIdentity() {
   extendedIdentity_ = false;
-  ClearReply(*this, kInquiryLength);
   if (!Inquiry(false, false, 0, kInquiryLength)) {
-    ClearReply(*this, kInquiryLength);
     if (!Inquiry(false, false, 0, kInquiryLength, kExtendedInquiryControl)) return false;
     extendedIdentity_ = true;
   }
@@ -332,7 +324,6 @@ std::uint8_t AtapiDevice::GetDriveType() {
   if (bdWrite) return kDriveBd;
   if (hdWrite) return kDriveHd;
 
-  ClearReply(*this, kCapabilitiesLength);
   if (!ModeSense10(false, 0, kCapabilitiesPage, kCapabilitiesLength)) return kDriveUnknown;
   // The two capability bytes must lie within what the drive sent.
   const std::size_t sent = std::min<std::size_t>(LastTransferred(), std::size_t{GetBe16(0)} + 2);
