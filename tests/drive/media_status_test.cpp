@@ -278,20 +278,12 @@ TEST_F(MediaStatusTest, AtipTimesAndDyeClass) {
   info[23] = 0;
   fake_.Answer(F::Toc(4), reply::Sized(4)).Answer(F::DiscInformation(), info);
   EXPECT_EQ(device_.AtipTime(1), 971005U);
+  // A TOC given for the ATIP (the format taken from byte 9) is no ATIP.
+  fake_.Answer(F::Toc(4), reply::OneTrackToc());
+  EXPECT_EQ(device_.AtipTime(1), 971005U);
+  EXPECT_EQ(device_.CdDyeClass(4), 2);
   fake_.Refuse(F::Toc(4));
   EXPECT_EQ(device_.AtipTime(0), 743000U);
-  fake_.Refuse(F::DiscInformation());
-  EXPECT_EQ(device_.AtipTime(0), 0U);
-}
-
-TEST_F(MediaStatusTest, ATocGivenForTheAtipCountsAsNoAtip) {
-  Bytes info = reply::DiscInformation(2, 3);
-  info[17] = 97;
-  info[18] = 10;
-  info[19] = 5;
-  fake_.Answer(F::Toc(4), reply::OneTrackToc()).Answer(F::DiscInformation(), info);
-  EXPECT_EQ(device_.AtipTime(1), 971005U);  // from the disc information
-  EXPECT_EQ(device_.CdDyeClass(4), 2);
   fake_.Refuse(F::DiscInformation());
   EXPECT_EQ(device_.AtipTime(0), 0U);
 }

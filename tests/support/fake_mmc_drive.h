@@ -200,28 +200,12 @@ inline Bytes Atip(std::uint8_t subType, bool rewritable, std::initializer_list<s
 // and its lead-out: the reply a drive that reads the format from the old
 // place (byte 9) gives to any format it is asked for.
 inline Bytes OneTrackToc() {
-  Bytes bytes = Sized(20);
-  bytes[2] = 1;  // first and last track
-  bytes[3] = 1;
-  bytes[5] = 0x14;
-  bytes[6] = 1;
-  bytes[10] = 2;
-  bytes[13] = 0x16;
-  bytes[14] = 0xAA;
-  bytes[17] = 2;
-  bytes[18] = 12;
-  bytes[19] = 42;
-  return bytes;
+  return {0, 18, 1, 1, 0, 0x14, 1, 0, 0, 0, 2, 0, 0, 0x16, 0xAA, 0, 0, 2, 12, 42};
 }
 
 // GET EVENT STATUS NOTIFICATION, media class: event code and media status.
 inline Bytes MediaEvent(std::uint8_t eventCode, std::uint8_t mediaStatus) {
-  Bytes bytes = Sized(8);
-  bytes[2] = 0x04;  // media class
-  bytes[3] = 0x10;  // classes supported: media
-  bytes[4] = eventCode;
-  bytes[5] = mediaStatus;
-  return bytes;
+  return {0, 6, 0x04, 0x10, eventCode, mediaStatus, 0, 0};  // media class, media supported
 }
 
 // GET CONFIGURATION header with the current profile.
