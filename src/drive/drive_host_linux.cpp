@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "drive/system_transport.h"
+#include "hostdev/sysfs_storage.h"
 
 namespace corvantis {
 
@@ -32,28 +33,12 @@ bool IsMissingError(int error) {
   return error == ENOENT || error == ENODEV || error == ENXIO;
 }
 
-std::optional<long> NumberAfter(const std::string& text, const std::string& prefix) {
-  if (text.size() <= prefix.size() || text.compare(0, prefix.size(), prefix) != 0) {
-    return std::nullopt;
-  }
-  return ParseDecimal(text.substr(prefix.size()));
-}
-
 // "H:C:T:L", the name of a SCSI device directory.
 std::optional<HostAddress> ParseScsiAddress(const std::string& name) {
-  long fields[4];
-  std::size_t start = 0;
-  for (int i = 0; i < 4; ++i) {
-    const auto colon = name.find(':', start);
-    if ((colon == std::string::npos) != (i == 3)) return std::nullopt;
-    const auto field = ParseDecimal(
-        name.substr(start, colon == std::string::npos ? std::string::npos : colon - start), 32767);
-    if (!field) return std::nullopt;
-    fields[i] = *field;
-    start = colon + 1;
-  }
-  return HostAddress{static_cast<std::int16_t>(fields[0]), static_cast<std::int16_t>(fields[1]),
-                     static_cast<std::int16_t>(fields[2]), static_cast<std::int16_t>(fields[3])};
+  const auto fields = ParseScsiDeviceName(name);
+  if (!fields) return std::nullopt;
+  return HostAddress{static_cast<std::int16_t>((*fields)[0]), static_cast<std::int16_t>((*fields)[1]),
+                     static_cast<std::int16_t>((*fields)[2]), static_cast<std::int16_t>((*fields)[3])};
 }
 
 std::string Join(const std::vector<std::string>& items, const std::string& separator) {
@@ -240,44 +225,7 @@ HostDrive LinuxDriveHost::Describe(const std::string& name, std::uint32_t number
 }
 
 StorageBusType LinuxDriveHost::ClassifyBus(const std::string& devicePath) const {
-  const auto parts = PathComponents(devicePath);
-  // A USB device or root hub above the SCSI device: a USB bridge, whatever it
-  // speaks behind it.
-  for (const auto& part : parts) {
-    if (NumberAfter(part, "usb")) return StorageBusType::Usb;
-  }
-  // sbp2 gives its SCSI devices an ieee1394_id; the FireWire node is "fwN".
-  if (sysfs_.Exists(devicePath + "/ieee1394_id")) return StorageBusType::Ieee1394;
-  for (const auto& part : parts) {
-    if (NumberAfter(part, "fw")) return StorageBusType::Ieee1394;
-  }
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (!NumberAfter(parts[i], "ata")) continue;
-    // libata: a SATA link knows its speed, a parallel (IDE) one does not.
-    std::string port;
-    for (std::size_t j = 0; j <= i; ++j) port += "/" + parts[j];
-    for (const auto& link : sysfs_.List(port)) {
-      if (link.rfind("link", 0) != 0) continue;
-      for (const auto& where : {port + "/" + link + "/ata_link/" + link, port + "/" + link}) {
-        const auto speed = sysfs_.ReadAttribute(where + "/sata_spd");
-        if (speed) {
-          return speed->empty() || *speed == "<unknown>" ? StorageBusType::Atapi
-                                                         : StorageBusType::Sata;
-        }
-      }
-    }
-    return StorageBusType::Atapi;
-  }
-  for (const auto& part : parts) {
-    if (part.rfind("end_device-", 0) == 0 || part.rfind("expander-", 0) == 0) {
-      return StorageBusType::Sas;
-    }
-    if (NumberAfter(part, "session")) return StorageBusType::Iscsi;
-  }
-  for (const auto& part : parts) {
-    if (NumberAfter(part, "host")) return StorageBusType::Scsi;
-  }
-  return StorageBusType::Unknown;
+  return static_cast<StorageBusType>(ClassifyStorageBus(sysfs_, devicePath));
 }
 
 std::optional<std::string> LinuxDriveHost::GenericNode(const std::string& name) const {
