@@ -384,5 +384,90 @@ TEST_F(DeviceManagerLinuxTest, WithoutTheBlockClassTheScanFails) {
   EXPECT_EQ(empty.GetRegDataCount(), 0);
 }
 
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST_F(DeviceManagerLinuxTest, TraceOfAScan) {
+  BuildPiix();
+  {
+    TDevMgr manager = Manager();
+    ASSERT_TRUE(manager.ScanCdRomDevices());
+    EXPECT_EQ(manager.Trace().MainPath(), trace + "/devmgr-trace.txt");
+  }
+  const std::string port =
+      "Port IO Resource (0)\n"
+      "tMyIOResource.IO_Addr[t].IOD_Alloc_Base = 1F0\n"
+      "tMyIOResource.IO_Addr[t].IOD_Alloc_End = 1F7\n"
+      "Port IO Resource (1)\n"
+      "tMyIOResource.IO_Addr[t].IOD_Alloc_Base = 170\n"
+      "tMyIOResource.IO_Addr[t].IOD_Alloc_End = 177\n";
+  EXPECT_EQ(ReadAll(trace + "/devmgr-trace.txt"),
+            "Constructor ok \n"
+            "Check sysytem support\n"
+            "Check sysytem support ok\n"
+            "new memory for mRegData\n"
+            "call GetCdRomRegistryInfo\n"
+            "call GetGuidRegistryInfo(CdRomClassGuid)\n"
+            "call GetScsiAddr\n"
+            "dwCount = 2\n"
+            "Rearrange Array\n"
+            "Rearrange Array ok\n"
+            "Check UINumber ... j=0\n"
+            "call GetDevInstConfig ... j=0\n" +
+                port +
+                "Check UINumber ... j=1\n"
+                "call GetDevInstConfig ... j=1\n" +
+                port +
+                "call LoadTxModeSetting\n"
+                "Deconstructor ok \n");
+  const std::string config =
+      "<< ========== Enter GetDevInstConfig ========== >>\n"
+      " Read /sys/devices/pci0000:00/0000:00:01.1/resource\n";
+  EXPECT_EQ(ReadAll(trace + "/devmgr-steps.txt"),
+            "nCount = 0\nnCount = 1\nregData[0].UIAddress = 0\n" + config +
+                "regData[1].UIAddress = 1\n" + config);
+}
+
+TEST_F(DeviceManagerLinuxTest, EachManagerStartsTheTraceAnew) {
+  BuildAhci();
+  TDevMgr first = Manager();
+  ASSERT_TRUE(first.ScanCdRomDevices());
+  ASSERT_TRUE(std::filesystem::exists(trace + "/devmgr-steps.txt"));
+  TDevMgr second = Manager();
+  EXPECT_EQ(ReadAll(trace + "/devmgr-trace.txt"), "Constructor ok \n");
+  EXPECT_FALSE(std::filesystem::exists(trace + "/devmgr-steps.txt"));
+}
+
+TEST_F(DeviceManagerLinuxTest, ATraceThatCannotBeWrittenDoesNotStopTheScan) {
+  BuildAhci();
+  sysfs.File("/state-is-a-file", "");
+  for (const std::string& folder : {sysfs.Host("/state-is-a-file/corvantis"), std::string()}) {
+    SCOPED_TRACE(folder);
+    TDevMgr manager(DeviceManagerOptions{sysfs.root(), folder});
+    ASSERT_TRUE(manager.ScanCdRomDevices());
+    ASSERT_EQ(manager.GetRegDataCount(), 1);
+    EXPECT_EQ(manager.GetRegData()[0].MemoryRangeCount, 1u);
+  }
+}
+
+TEST(DeviceManagerTraceFolderTest, StateHomeOrTheHomeFolder) {
+  const char* savedState = std::getenv("XDG_STATE_HOME");
+  const char* savedHome = std::getenv("HOME");
+  const std::string state = savedState ? savedState : "", home = savedHome ? savedHome : "";
+  setenv("HOME", "/home/ada", 1);
+  setenv("XDG_STATE_HOME", "/var/state/ada", 1);
+  EXPECT_EQ(DefaultTraceFolder(), "/var/state/ada/corvantis");
+  setenv("XDG_STATE_HOME", "relative/state", 1);  // only an absolute path counts
+  EXPECT_EQ(DefaultTraceFolder(), "/home/ada/.local/state/corvantis");
+  unsetenv("XDG_STATE_HOME");
+  EXPECT_EQ(DefaultTraceFolder(), "/home/ada/.local/state/corvantis");
+  savedState ? (void)setenv("XDG_STATE_HOME", state.c_str(), 1) : (void)unsetenv("XDG_STATE_HOME");
+  savedHome ? (void)setenv("HOME", home.c_str(), 1) : (void)unsetenv("HOME");
+}
+
 }  // namespace
 }  // namespace corvantis
