@@ -9,12 +9,14 @@
 
 namespace corvantis::cli {
 
-CliApp::CliApp(HostFactory factory, Clock& clock, std::shared_ptr<Terminal> terminal)
+CliApp::CliApp(HostFactory factory, Clock& clock, std::shared_ptr<Terminal> terminal,
+               DeviceManagerFactory deviceManagers)
     : factory_(std::move(factory)), clock_(clock) {
   commands_.push_back(std::make_unique<DrivesCommand>());
   commands_.push_back(std::make_unique<MediaCommand>());
   commands_.push_back(std::make_unique<EjectCommand>());
   commands_.push_back(std::make_unique<EraseCommand>(std::move(terminal)));
+  commands_.push_back(std::make_unique<DevicesCommand>(std::move(deviceManagers)));
 }
 
 HostFactory CliApp::DefaultHostFactory() {
@@ -34,8 +36,8 @@ std::string CliApp::HelpText() const {
   std::string text =
       "Usage: corvantis-cli [OPTIONS] COMMAND [ARGUMENTS]\n"
       "\n"
-      "Finds the optical drives (CD, DVD, BD), tells what medium they hold and erases\n"
-      "write-once discs.\n"
+      "Finds the optical drives (CD, DVD, BD), tells what medium they hold, erases\n"
+      "write-once discs and shows what each drive hangs off.\n"
       "\n"
       "Commands:\n";
   for (const auto& command : commands_) {
@@ -65,6 +67,10 @@ std::string CliApp::HelpText() const {
       "  erase draws a progress bar, otherwise it prints plain lines; with --json it\n"
       "  prints one JSON event per line (status, progress, question, error,\n"
       "  information, result).\n"
+      "\n"
+      "Options of devices:\n"
+      "  --trace               also print the scan's trace; it is kept in\n"
+      "                        $XDG_STATE_HOME/corvantis (~/.local/state/corvantis)\n"
       "\n"
       "Environment:\n"
       "  CORVANTIS_VIRTUAL_DRIVES  virtual drives to add, separated by colons\n"
@@ -149,13 +155,14 @@ int CliApp::Run(const std::vector<std::string>& args, std::ostream& out, std::os
     return kExitOk;
   }
   if (commandName.empty()) {
-    err << "corvantis-cli: no command given (drives, media, eject or erase; try --help)\n";
+    err << "corvantis-cli: no command given (drives, media, eject, erase or devices; try "
+           "--help)\n";
     return kExitUsage;
   }
   Subcommand* command = Find(commandName);
   if (command == nullptr) {
     err << "corvantis-cli: unknown command \"" << commandName
-        << "\" (drives, media, eject or erase; try --help)\n";
+        << "\" (drives, media, eject, erase or devices; try --help)\n";
     return kExitUsage;
   }
 

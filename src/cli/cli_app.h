@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/console_terminal.h"
+#include "cli/devices_command.h"
 #include "cli/subcommand.h"
 #include "drive/clock.h"
 #include "drive/default_drive_host.h"
@@ -23,8 +24,10 @@ using HostFactory =
 class CliApp {
  public:
   // `terminal` is the console that subcommands ask questions on.
+  // `devices` scans with the device managers `deviceManagers` makes.
   explicit CliApp(HostFactory factory = DefaultHostFactory(), Clock& clock = SystemClock(),
-                  std::shared_ptr<Terminal> terminal = std::make_shared<ConsoleTerminal>());
+                  std::shared_ptr<Terminal> terminal = std::make_shared<ConsoleTerminal>(),
+                  DeviceManagerFactory deviceManagers = DevicesCommand::DefaultFactory());
 
   // This system's drives plus the virtual drives asked for.
   static HostFactory DefaultHostFactory();

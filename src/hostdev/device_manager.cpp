@@ -222,6 +222,21 @@ std::uint32_t HighestSetBitValue(std::uint32_t v) {
   return mode;
 }
 
+std::string TimingModeName(std::uint32_t mode) {
+  if (mode == 0) return {};
+  struct Family {
+    const char* name;
+    int firstBit, count;
+  };
+  static constexpr Family kFamilies[] = {{"PIO", 0, 5}, {"SWDMA", 5, 3}, {"MWDMA", 8, 3}, {"UDMA", 11, 8}};
+  for (const auto& family : kFamilies) {
+    for (int n = 0; n < family.count; ++n) {
+      if (mode == 1u << (family.firstBit + n)) return std::string(family.name) + " " + std::to_string(n);
+    }
+  }
+  return TraceFormat("0x%08X", mode);
+}
+
 std::string TraceFormat(const char* format, ...) {
   char buffer[1024];
   va_list args;

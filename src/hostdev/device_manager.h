@@ -167,6 +167,10 @@ inline constexpr std::uint32_t kMwDma0 = 1u << 8;    // multi-word DMA 0..2: bit
 inline constexpr std::uint32_t kUdma0 = 1u << 11;    // Ultra DMA 0..7: bits 11..18
 }  // namespace timing
 
+// "PIO 4", "SWDMA 2", "MWDMA 2", "UDMA 5" for a transfer-mode number with one
+// bit set; "" for 0, "0xHHHHHHHH" for others.
+std::string TimingModeName(std::uint32_t mode);
+
 // Where the trace goes: $XDG_STATE_HOME/corvantis, or ~/.local/state/corvantis
 // (Windows: the temporary folder). Empty when neither is known.
 std::string DefaultTraceFolder();
@@ -214,6 +218,8 @@ class DeviceManager {
   // The records, valid until the next clear, scan or destruction.
   virtual const RegData* GetRegData() const = 0;
   virtual int GetRegDataCount() const = 0;
+  // Where the scan's trace went; none when it keeps none.
+  virtual const DevMgrTrace* Trace() const { return nullptr; }
   std::span<const RegData> Records() const {
     return {GetRegData(), static_cast<std::size_t>(GetRegDataCount())};
   }
@@ -235,7 +241,7 @@ class TDevMgr final : public DeviceManager {
   const RegData* GetRegData() const override { return mRegData.data(); }
   int GetRegDataCount() const override { return static_cast<int>(mRegData.size()); }
 
-  const DevMgrTrace& Trace() const { return trace_; }
+  const DevMgrTrace* Trace() const override { return &trace_; }
 
  private:
   int GetCdRomRegistryInfo(std::size_t capacity);

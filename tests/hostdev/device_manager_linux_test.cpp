@@ -51,9 +51,10 @@ class DeviceManagerLinuxTest : public ::testing::Test {
   DeviceManagerLinuxTest() : tree(sysfs) { sysfs.Dir("/sys/class/block"); }
 
   // QEMU's PC: PIIX3 IDE in compatibility mode, a drive as master of each channel.
-  void BuildPiix(bool withResource = true, const std::string& classCode = "0x010180") {
+  void BuildPiix(bool withResource = true, const std::string& classCode = "0x010180",
+                 const std::vector<std::string>& resource = kPiixCompatResource) {
     const std::string piix = kPiix;
-    tree.AddPci(piix, "0x8086", "0x7010", classCode, kPiixCompatResource, withResource);
+    tree.AddPci(piix, "0x8086", "0x7010", classCode, resource, withResource);
     tree.Bind(piix, "pci", "ata_piix", "ata_piix");
     for (int port : {1, 2}) {
       const std::string ata = piix + "/ata" + std::to_string(port);
@@ -167,6 +168,29 @@ TEST_F(DeviceManagerLinuxTest, PiixInCompatibilityModeGivesTheLegacyChannelsAndT
 
   // Multi-word DMA 2 is bit 10, PIO 4 bit 4.
   EXPECT_EQ(primary.TimingMode, (std::array<std::uint32_t, 3>{0x400, 0x400, 0x10}));
+}
+
+TEST_F(DeviceManagerLinuxTest, NativeModeIdeTakesEachChannelsPortsFromTheResourceFile) {
+  // Both channels native: command blocks of 8 ports, control blocks of 4.
+  BuildPiix(true, "0x01018f",
+            {"0x000000000000c000 0x000000000000c007 0x0000000000040101",
+             "0x000000000000c008 0x000000000000c00b 0x0000000000040101",
+             "0x000000000000c010 0x000000000000c017 0x0000000000040101",
+             "0x000000000000c018 0x000000000000c01b 0x0000000000040101",
+             "0x000000000000c020 0x000000000000c02f 0x0000000000040101"});
+  TDevMgr manager = Manager();
+  ASSERT_TRUE(manager.ScanCdRomDevices());
+  ASSERT_EQ(manager.GetRegDataCount(), 2);
+  const RegData& primary = manager.GetRegData()[0];
+  const RegData& secondary = manager.GetRegData()[1];
+  EXPECT_EQ(primary.CommandBase, 0xC000u);
+  EXPECT_EQ(primary.ControlBase, 0xC008u);
+  EXPECT_EQ(primary.ControlLength, 4u);
+  EXPECT_EQ(secondary.CommandBase, 0xC010u);
+  EXPECT_EQ(secondary.CommandLength, 8u);
+  EXPECT_EQ(secondary.ControlBase, 0xC018u);
+  EXPECT_EQ(secondary.ControlLength, 4u);
+  EXPECT_FALSE(secondary.UINumberValid);  // not a legacy command block
 }
 
 TEST_F(DeviceManagerLinuxTest, AhciGivesItsMemoryRangeAndUltraDma) {
@@ -396,7 +420,7 @@ TEST_F(DeviceManagerLinuxTest, TraceOfAScan) {
   {
     TDevMgr manager = Manager();
     ASSERT_TRUE(manager.ScanCdRomDevices());
-    EXPECT_EQ(manager.Trace().MainPath(), trace + "/devmgr-trace.txt");
+    EXPECT_EQ(manager.Trace()->MainPath(), trace + "/devmgr-trace.txt");
   }
   const std::string port =
       "Port IO Resource (0)\n"

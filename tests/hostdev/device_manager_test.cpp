@@ -90,6 +90,18 @@ TEST(DeviceManagerRangeTest, HighestSetBitValue) {
   EXPECT_EQ(HighestSetBitValue(0xFFFFFFFF), 0xFFFFFFFFu);
 }
 
+TEST(DeviceManagerRangeTest, TimingModeNames) {
+  EXPECT_EQ(TimingModeName(0), "");
+  EXPECT_EQ(TimingModeName(0x1), "PIO 0");
+  EXPECT_EQ(TimingModeName(0x10), "PIO 4");
+  EXPECT_EQ(TimingModeName(0x20), "SWDMA 0");
+  EXPECT_EQ(TimingModeName(0x400), "MWDMA 2");
+  EXPECT_EQ(TimingModeName(0x800), "UDMA 0");
+  EXPECT_EQ(TimingModeName(0x40000), "UDMA 7");
+  EXPECT_EQ(TimingModeName(0x80000), "0x00080000");
+  EXPECT_EQ(TimingModeName(0x410), "0x00000410");
+}
+
 TEST(DeviceManagerRangeTest, ScsiAddressKey) {
   EXPECT_EQ(ScsiAddressKey({8, 1, 2, 3, 4}), 0x1234u);
   EXPECT_EQ(ScsiAddressKey({8, 0, 0, 16, 0}), ScsiAddressKey({8, 0, 1, 0, 0}));

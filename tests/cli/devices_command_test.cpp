@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+
+#include "cli/cli_app.h"
+#include "cli/exit_codes.h"
+#include "support/fake_device_tree.h"
+
+namespace corvantis::cli {
+namespace {
+
+using corvantis::testing::FakeDeviceTree;
+using corvantis::testing::FakeSysfs;
+
+// `devices` on a prepared device tree: QEMU's PC with its PIIX3 IDE controller
+// in compatibility mode and a drive as master of the primary channel.
+class DevicesCommandTest : public ::testing::Test {
+ protected:
+  DevicesCommandTest() : tree(sysfs) { sysfs.Dir("/sys/class/block"); }
+
+  void BuildPiix() {
+    const std::string piix = "/sys/devices/pci0000:00/0000:00:01.1";
+    tree.AddPci(piix, "0x8086", "0x7010", "0x010180",
+                {"0x00000000000001f0 0x00000000000001f7 0x0000000000000110",
+                 "0x00000000000003f6 0x00000000000003f6 0x0000000000000110",
+                 "0x0000000000000170 0x0000000000000177 0x0000000000000110",
+                 "0x0000000000000376 0x0000000000000376 0x0000000000000110",
+                 "0x000000000000c040 0x000000000000c04f 0x0000000000040101"});
+    tree.Bind(piix, "pci", "ata_piix", "ata_piix");
+    tree.AddAtaPort(piix + "/ata1", 1, "");
+    tree.AddAtaDevice(piix + "/ata1", 0, "XFER_MW_DMA_2", "XFER_MW_DMA_2", "XFER_PIO_4");
+    tree.AddScsiHost(piix + "/ata1/host0", "ata_piix");
+    tree.AddCdRom(0, piix + "/ata1/host0/target0:0:0/0:0:0:0", 512);
+  }
+
+  struct Result {
+    int status;
+    std::string out, err;
+  };
+
+  Result Run(std::vector<std::string> args, std::string root = "") {
+    if (root.empty()) root = sysfs.root();
+    const std::string traceFolder = sysfs.Host("/state/corvantis");
+    CliApp app(CliApp::DefaultHostFactory(), clock, std::make_shared<ConsoleTerminal>(),
+               [root, traceFolder] {
+                 return std::make_unique<TDevMgr>(DeviceManagerOptions{root, traceFolder});
+               });
+    std::ostringstream out, err;
+    const int status = app.Run(args, out, err, std::string("empty"));
+    return {status, out.str(), err.str()};
+  }
+
+  FakeSysfs sysfs;
+  FakeDeviceTree tree;
+  ManualClock clock;
+};
+
+TEST_F(DevicesCommandTest, ListsEachDriveWithItsChainRangesLimitAndMode) {
+  BuildPiix();
+  const auto run = Run({"devices"});
+  ASSERT_EQ(run.status, kExitOk) << run.err;
+  EXPECT_EQ(run.out,
+            "/dev/sr0  QEMU QEMU DVD-ROM\n"
+            "  address 0:0:0:0, bus ATAPI (2), enumerator IDE, device number 0, channel 0\n"
+            "  largest transfer: 524288 bytes (512 KiB)\n"
+            "  ports: command 0x1F0-0x1F7, control 0x3F6\n"
+            "  memory: -\n"
+            "  transfer mode: MWDMA 2 (0x400), second MWDMA 2 (0x400), third PIO 4 (0x10)\n"
+            "  devices above:\n"
+            "    target0:0:0  SCSI target\n"
+            "      host0  SCSI host (ata_piix)\n"
+            "        ata1  ATA port 1\n"
+            "          0000:00:01.1  IDE interface  [8086:7010]  bus 0 device 1 function 1  "
+            "subsystem pci  driver ata_piix\n"
+            "            pci0000:00  PCI root bus 0000:00\n");
+}
+
+TEST_F(DevicesCommandTest, JsonWithTheTrace) {
+  BuildPiix();
+  const auto run = Run({"--json", "devices", "--trace"});
+  ASSERT_EQ(run.status, kExitOk) << run.err;
+  const auto json = nlohmann::json::parse(run.out);
+  ASSERT_EQ(json["devices"].size(), 1u);
+  const auto& drive = json["devices"][0];
+  EXPECT_EQ(drive["devicePath"], "/dev/sr0");
+  EXPECT_EQ(drive["scsiAddress"]["target"], 0);
+  EXPECT_EQ(drive["bus"], "ATAPI");
+  EXPECT_EQ(drive["maxTransferLength"], 524288);
+  EXPECT_EQ(drive["ports"]["command"]["base"], "0x1F0");
+  EXPECT_EQ(drive["ports"]["command"]["length"], "0x8");
+  EXPECT_EQ(drive["ports"]["control"]["base"], "0x3F6");
+  EXPECT_TRUE(drive["memoryRanges"].empty());
+  EXPECT_EQ(drive["timingModes"][0]["value"], "0x400");
+  EXPECT_EQ(drive["timingModes"][0]["name"], "MWDMA 2");
+  ASSERT_EQ(drive["chain"].size(), 5u);
+  const auto& controller = drive["chain"][3];
+  EXPECT_EQ(controller["name"], "0000:00:01.1");
+  EXPECT_EQ(controller["vendorId"], "8086");
+  EXPECT_EQ(controller["productId"], "7010");
+  EXPECT_EQ(controller["pci"]["function"], 1);
+  EXPECT_EQ(controller["driver"], "ata_piix");
+  EXPECT_TRUE(drive["chain"][0]["pci"].is_null());
+  EXPECT_EQ(json["trace"]["file"], sysfs.Host("/state/corvantis/devmgr-trace.txt"));
+  EXPECT_EQ(json["trace"]["lines"][0], "Constructor ok ");
+  EXPECT_EQ(json["trace"]["lines"][7], "dwCount = 1");
+}
+
+TEST_F(DevicesCommandTest, NoDriveOrNoDeviceTreeIsSaidPlainly) {
+  const auto none = Run({"devices"});
+  EXPECT_EQ(none.status, kExitNoDrive);
+  EXPECT_EQ(none.err, "corvantis-cli: no optical drive in the system's device tree\n");
+  const auto missing = Run({"devices"}, sysfs.Host("/nowhere"));
+  EXPECT_EQ(missing.status, kExitRefused);
+  EXPECT_EQ(missing.err,
+            "corvantis-cli: the system's device tree cannot be read (no /sys/class/block): mount "
+            "sysfs on /sys\n");
+  const auto extra = Run({"devices", "sr0"});
+  EXPECT_EQ(extra.status, kExitUsage);
+  EXPECT_EQ(extra.err, "corvantis-cli: 'devices' takes no arguments (got \"sr0\")\n");
+}
+
+}  // namespace
+}  // namespace corvantis::cli
