@@ -89,8 +89,12 @@ void ScanSixteen(benchmark::State& state, bool trace) {
   state.counters["records"] = records;
 }
 
-void BM_ScanSixteenDrives(benchmark::State& state) { ScanSixteen(state, false); }
-void BM_ScanSixteenDrivesWithTrace(benchmark::State& state) { ScanSixteen(state, true); }
+void BM_ScanSixteenDrives(benchmark::State& state) {
+  ScanSixteen(state, false);
+}
+void BM_ScanSixteenDrivesWithTrace(benchmark::State& state) {
+  ScanSixteen(state, true);
+}
 
 BENCHMARK(BM_ScanSixteenDrives)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanSixteenDrivesWithTrace)->Unit(benchmark::kMillisecond);

@@ -53,7 +53,8 @@ std::vector<std::string> FileLines(const std::string& path) {
 
 std::string NodeLine(const DevNodeInfo& node) {
   std::string line = node.Location;
-  if (!node.Description.empty() && node.Description != node.Location) line += "  " + node.Description;
+  if (!node.Description.empty() && node.Description != node.Location)
+    line += "  " + node.Description;
   if (node.VendorId != 0 || node.ProductId != 0) {
     line += "  [" + Hex4(node.VendorId) + ":" + Hex4(node.ProductId) + "]";
   }
@@ -112,14 +113,11 @@ nlohmann::ordered_json RangeJson(std::uint64_t base, std::uint64_t length) {
 nlohmann::ordered_json RecordJson(const RegData& r) {
   nlohmann::ordered_json chain = nlohmann::ordered_json::array();
   for (const DevNodeInfo* node = r.Parents.get(); node; node = node->next.get()) {
-    nlohmann::ordered_json entry{{"name", node->Location},
-                                 {"instanceId", node->InstanceId},
-                                 {"subsystem", node->Subsystem},
-                                 {"driver", node->Driver},
-                                 {"service", node->Service},
-                                 {"description", node->Description},
-                                 {"vendorId", Hex4(node->VendorId)},
-                                 {"productId", Hex4(node->ProductId)}};
+    nlohmann::ordered_json entry{
+        {"name", node->Location},           {"instanceId", node->InstanceId},
+        {"subsystem", node->Subsystem},     {"driver", node->Driver},
+        {"service", node->Service},         {"description", node->Description},
+        {"vendorId", Hex4(node->VendorId)}, {"productId", Hex4(node->ProductId)}};
     if (node->BusNumberValid && node->DeviceNumberValid && node->FunctionNumberValid) {
       entry["pci"] = {{"bus", node->BusNumber},
                       {"device", node->DeviceNumber},
@@ -160,7 +158,8 @@ nlohmann::ordered_json RecordJson(const RegData& r) {
   json["busType"] = r.BusType;
   json["bus"] = BusName(r);
   json["uiAddress"] = r.UIAddress;
-  json["uiNumber"] = r.UINumberValid ? nlohmann::ordered_json(r.UINumber) : nlohmann::ordered_json();
+  json["uiNumber"] =
+      r.UINumberValid ? nlohmann::ordered_json(r.UINumber) : nlohmann::ordered_json();
   json["maxTransferLength"] = r.MaxTransferLength;
   if (r.IoRangesValid) {
     json["ports"] = {{"command", RangeJson(r.CommandBase, r.CommandLength)},

@@ -24,7 +24,8 @@ class DevicesCommand final : public Subcommand {
   std::string_view Synopsis() const override { return "devices [--trace]"; }
   std::string_view Summary() const override {
     return "each drive's controller chain, SCSI address, transfer limit, controller\n"
-           "                 port and memory ranges and transfer mode; --trace adds the scan's trace";
+           "                 port and memory ranges and transfer mode; --trace adds the scan's "
+           "trace";
   }
   std::vector<std::string_view> Options() const override { return {"--trace"}; }
   int Run(CliContext& context, const std::vector<std::string>& args) override;

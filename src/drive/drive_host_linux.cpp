@@ -37,8 +37,9 @@ bool IsMissingError(int error) {
 std::optional<HostAddress> ParseScsiAddress(const std::string& name) {
   const auto fields = ParseScsiDeviceName(name);
   if (!fields) return std::nullopt;
-  return HostAddress{static_cast<std::int16_t>((*fields)[0]), static_cast<std::int16_t>((*fields)[1]),
-                     static_cast<std::int16_t>((*fields)[2]), static_cast<std::int16_t>((*fields)[3])};
+  return HostAddress{
+      static_cast<std::int16_t>((*fields)[0]), static_cast<std::int16_t>((*fields)[1]),
+      static_cast<std::int16_t>((*fields)[2]), static_cast<std::int16_t>((*fields)[3])};
 }
 
 std::string Join(const std::vector<std::string>& items, const std::string& separator) {

@@ -198,7 +198,8 @@ void RearrangeByScsiAddress(std::vector<RegData>& records) {
     for (auto& record : records) {
       if (record.Taken || !record.ScsiAddressKnown) continue;
       // "<=": of two equal keys the later record wins.
-      if (pick == nullptr || ScsiAddressKey(record.ScsiAddress) <= ScsiAddressKey(pick->ScsiAddress)) {
+      if (pick == nullptr ||
+          ScsiAddressKey(record.ScsiAddress) <= ScsiAddressKey(pick->ScsiAddress)) {
         pick = &record;
       }
     }
@@ -228,10 +229,12 @@ std::string TimingModeName(std::uint32_t mode) {
     const char* name;
     int firstBit, count;
   };
-  static constexpr Family kFamilies[] = {{"PIO", 0, 5}, {"SWDMA", 5, 3}, {"MWDMA", 8, 3}, {"UDMA", 11, 8}};
+  static constexpr Family kFamilies[] = {
+      {"PIO", 0, 5}, {"SWDMA", 5, 3}, {"MWDMA", 8, 3}, {"UDMA", 11, 8}};
   for (const auto& family : kFamilies) {
     for (int n = 0; n < family.count; ++n) {
-      if (mode == 1u << (family.firstBit + n)) return std::string(family.name) + " " + std::to_string(n);
+      if (mode == 1u << (family.firstBit + n))
+        return std::string(family.name) + " " + std::to_string(n);
     }
   }
   return TraceFormat("0x%08X", mode);
@@ -263,8 +266,12 @@ std::string DevMgrTrace::StepPath() const {
   return folder_.empty() ? std::string() : (std::filesystem::path(folder_) / kStepName).string();
 }
 
-void DevMgrTrace::Main(const std::string& line) const { Append(MainPath(), line); }
-void DevMgrTrace::Step(const std::string& line) const { Append(StepPath(), line); }
+void DevMgrTrace::Main(const std::string& line) const {
+  Append(MainPath(), line);
+}
+void DevMgrTrace::Step(const std::string& line) const {
+  Append(StepPath(), line);
+}
 
 void DevMgrTrace::Append(const std::string& path, const std::string& line) const {
   if (path.empty()) return;
@@ -281,7 +288,9 @@ TDevMgr::~TDevMgr() {
   trace_.Main("Deconstructor ok \n");
 }
 
-void TDevMgr::ClearRegData() { mRegData.clear(); }
+void TDevMgr::ClearRegData() {
+  mRegData.clear();
+}
 
 bool TDevMgr::ScanCdRomDevices() {
   trace_.Main("Check sysytem support\n");
@@ -333,7 +342,8 @@ void TDevMgr::StoreControllerRanges(std::size_t j) {
 
   ClearIoPart(record);
   tMyIOResource resource;
-  trace_.Step(TraceFormat("regData[%d].UIAddress = %d\n", index, static_cast<int>(record.UIAddress)));
+  trace_.Step(
+      TraceFormat("regData[%d].UIAddress = %d\n", index, static_cast<int>(record.UIAddress)));
   trace_.Main(TraceFormat("call GetDevInstConfig ... j=%d\n", index));
   if (platform_->GetDevInstConfig(record, 0, resource) == DevMgrPlatform::ConfigResult::Found) {
     StoreMemoryRanges(record, resource);

@@ -30,11 +30,11 @@ std::optional<Guid> ParseGuidText(std::string_view text);
 
 // One device above a CD-ROM device, the chain's nearest one first.
 struct DevNodeInfo {
-  Guid ClassGuid{};          // Windows: the class-GUID property; zero on Linux
-  std::string Subsystem;     // Windows: enumerator (first part of the instance ID); Linux: subsystem
-  std::string Driver;        // Windows: driver key; Linux: the bound driver's name
-  std::string Description;   // device description (names where the system has them)
-  std::string InstanceId;    // Windows: device instance ID; Linux: the sysfs device path
+  Guid ClassGuid{};         // Windows: the class-GUID property; zero on Linux
+  std::string Subsystem;    // Windows: enumerator (first part of the instance ID); Linux: subsystem
+  std::string Driver;       // Windows: driver key; Linux: the bound driver's name
+  std::string Description;  // device description (names where the system has them)
+  std::string InstanceId;   // Windows: device instance ID; Linux: the sysfs device path
   std::string FriendlyName;  // Windows: friendly name; Linux: empty
   std::string Location;      // Windows: location information; Linux: the device's kernel name
   std::string Service;       // Windows: service; Linux: the driver's module
@@ -46,8 +46,8 @@ struct DevNodeInfo {
   bool FunctionNumberValid = false;
   std::uint8_t UINumber = 0;
   bool UINumberValid = false;
-  std::uint16_t VendorId = 0;   // 0 when absent
-  std::uint16_t ProductId = 0;  // 0 when absent
+  std::uint16_t VendorId = 0;         // 0 when absent
+  std::uint16_t ProductId = 0;        // 0 when absent
   std::unique_ptr<DevNodeInfo> next;  // the parent of this device, or none
 };
 
@@ -73,16 +73,16 @@ struct AddressRange {
 // One CD-ROM device and the devices it hangs off. Texts are cut to their
 // capacity (kTextCapacity, DevicePath kDevicePathCapacity).
 struct RegData {
-  bool OnIdeChannel = false;  // the enumerator is exactly "IDE"
+  bool OnIdeChannel = false;             // the enumerator is exactly "IDE"
   std::unique_ptr<DevNodeInfo> Parents;  // nearest device first; owned
-  std::string DevicePath;    // the path that opens the device
-  std::string InstanceId;    // Windows: device instance ID; Linux: sysfs device path
+  std::string DevicePath;                // the path that opens the device
+  std::string InstanceId;                // Windows: device instance ID; Linux: sysfs device path
   std::string Description;
-  std::string Enumerator;    // "IDE", "SCSI", "USBSTOR", "SBP2", ...
-  std::string PdoName;       // Windows: physical device object; Linux: the block device's name
+  std::string Enumerator;  // "IDE", "SCSI", "USBSTOR", "SBP2", ...
+  std::string PdoName;     // Windows: physical device object; Linux: the block device's name
   std::string Driver;
   std::string Location;
-  std::string HardwareId;    // Windows: first hardware ID; Linux: the modalias
+  std::string HardwareId;  // Windows: first hardware ID; Linux: the modalias
   std::string CompatibleId;
   std::string FriendlyName;
   std::string Service;
@@ -95,7 +95,8 @@ struct RegData {
   std::uint8_t UINumber = 0;
   bool UINumberValid = false;
   bool Taken = false;  // scratch mark of the sort
-  std::array<std::uint32_t, 3> TimingMode{};  // in use, second and third mode (see LoadTxModeSetting)
+  std::array<std::uint32_t, 3>
+      TimingMode{};  // in use, second and third mode (see LoadTxModeSetting)
   bool IoRangesValid = false;
   std::uint32_t RangeCount = 0;  // 2 when a command/control pair is stored
   std::uint64_t CommandBase = 0, CommandLength = 0;
@@ -125,8 +126,7 @@ struct tMyIOResource {
 // 4 bytes the control block of the latest command block; memory ranges as
 // they come; at most six of each, a zero base or end skipped. Returns whether
 // the range was taken.
-bool AddAllocatedRange(tMyIOResource& resource, bool memory, std::uint64_t base,
-                       std::uint64_t end);
+bool AddAllocatedRange(tMyIOResource& resource, bool memory, std::uint64_t base, std::uint64_t end);
 
 // "0x" at most at the start, then at least one hexadecimal digit and nothing else
 // (letters in either case).
@@ -161,10 +161,10 @@ std::uint32_t HighestSetBitValue(std::uint32_t v);
 
 // The transfer-mode numbers the channel settings use: one bit per mode.
 namespace timing {
-inline constexpr std::uint32_t kPio0 = 1u << 0;      // PIO 0..4: bits 0..4
-inline constexpr std::uint32_t kSwDma0 = 1u << 5;    // single-word DMA 0..2: bits 5..7
-inline constexpr std::uint32_t kMwDma0 = 1u << 8;    // multi-word DMA 0..2: bits 8..10
-inline constexpr std::uint32_t kUdma0 = 1u << 11;    // Ultra DMA 0..7: bits 11..18
+inline constexpr std::uint32_t kPio0 = 1u << 0;    // PIO 0..4: bits 0..4
+inline constexpr std::uint32_t kSwDma0 = 1u << 5;  // single-word DMA 0..2: bits 5..7
+inline constexpr std::uint32_t kMwDma0 = 1u << 8;  // multi-word DMA 0..2: bits 8..10
+inline constexpr std::uint32_t kUdma0 = 1u << 11;  // Ultra DMA 0..7: bits 11..18
 }  // namespace timing
 
 // "PIO 4", "SWDMA 2", "MWDMA 2", "UDMA 5" for a transfer-mode number with one
@@ -201,7 +201,7 @@ class DevMgrTrace {
 std::string TraceFormat(const char* format, ...);
 
 struct DeviceManagerOptions {
-  std::string systemRoot = "/";  // Linux: where /sys is read (a prepared folder in tests)
+  std::string systemRoot = "/";            // Linux: where /sys is read (a prepared folder in tests)
   std::optional<std::string> traceFolder;  // nothing: DefaultTraceFolder()
 };
 

@@ -76,8 +76,8 @@ std::optional<PciAddress> ParsePciName(const std::string& name) {
 }
 
 std::optional<std::uint64_t> ParseHex64(const std::string& text) {
-  if (text.size() < 3 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X') ||
-      text.size() > 18 || !IsHexText(text)) {
+  if (text.size() < 3 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X') || text.size() > 18 ||
+      !IsHexText(text)) {
     return std::nullopt;
   }
   return std::stoull(text.substr(2), nullptr, 16);
@@ -86,20 +86,34 @@ std::optional<std::uint64_t> ParseHex64(const std::string& text) {
 // Names of the storage controllers' PCI classes (base class, subclass).
 std::string PciClassName(std::uint32_t classCode) {
   switch (classCode >> 8) {
-    case 0x0100: return "SCSI storage controller";
-    case 0x0101: return "IDE interface";
-    case 0x0104: return "RAID bus controller";
-    case 0x0106: return "SATA controller";
-    case 0x0107: return "Serial Attached SCSI controller";
-    case 0x0108: return "Non-volatile memory controller";
-    case 0x0180: return "Mass storage controller";
-    case 0x0600: return "Host bridge";
-    case 0x0601: return "ISA bridge";
-    case 0x0604: return "PCI bridge";
-    case 0x0c00: return "FireWire (IEEE 1394)";
-    case 0x0c03: return "USB controller";
-    case 0x0c04: return "Fibre Channel";
-    default: break;
+    case 0x0100:
+      return "SCSI storage controller";
+    case 0x0101:
+      return "IDE interface";
+    case 0x0104:
+      return "RAID bus controller";
+    case 0x0106:
+      return "SATA controller";
+    case 0x0107:
+      return "Serial Attached SCSI controller";
+    case 0x0108:
+      return "Non-volatile memory controller";
+    case 0x0180:
+      return "Mass storage controller";
+    case 0x0600:
+      return "Host bridge";
+    case 0x0601:
+      return "ISA bridge";
+    case 0x0604:
+      return "PCI bridge";
+    case 0x0c00:
+      return "FireWire (IEEE 1394)";
+    case 0x0c03:
+      return "USB controller";
+    case 0x0c04:
+      return "Fibre Channel";
+    default:
+      break;
   }
   if ((classCode >> 16) == 0x01) return "Mass storage controller";
   return "PCI device";
@@ -244,19 +258,19 @@ class LinuxDevMgrPlatform final : public DevMgrPlatform {
     record.Location = Cut(parts.empty() ? std::string() : parts.back(), kTextCapacity);
     const std::string vendor = sysfs_.ReadAttribute(*device + "/vendor").value_or("");
     const std::string model = sysfs_.ReadAttribute(*device + "/model").value_or("");
-    record.Description = Cut(vendor + (vendor.empty() || model.empty() ? "" : " ") + model,
-                             kTextCapacity);
+    record.Description =
+        Cut(vendor + (vendor.empty() || model.empty() ? "" : " ") + model, kTextCapacity);
     record.FriendlyName = record.Description;
     record.Driver = Cut(LinkName(*device + "/driver"), kTextCapacity);
     record.Service = Cut(LinkName(*device + "/driver/module"), kTextCapacity);
-    record.HardwareId = Cut(sysfs_.ReadAttribute(*device + "/modalias").value_or(""), kTextCapacity);
+    record.HardwareId =
+        Cut(sysfs_.ReadAttribute(*device + "/modalias").value_or(""), kTextCapacity);
     if (!parts.empty()) {
       if (const auto address = ParseScsiDeviceName(parts.back())) {
         record.ScsiAddressKnown = true;
-        record.ScsiAddress = ScsiAddressRecord{8, static_cast<std::uint16_t>((*address)[0]),
-                                               static_cast<std::uint16_t>((*address)[1]),
-                                               static_cast<std::uint16_t>((*address)[2]),
-                                               static_cast<std::uint16_t>((*address)[3])};
+        record.ScsiAddress = ScsiAddressRecord{
+            8, static_cast<std::uint16_t>((*address)[0]), static_cast<std::uint16_t>((*address)[1]),
+            static_cast<std::uint16_t>((*address)[2]), static_cast<std::uint16_t>((*address)[3])};
         record.UIAddress = record.ScsiAddress.PathId;
       }
     }
@@ -364,7 +378,8 @@ class LinuxDevMgrPlatform final : public DevMgrPlatform {
   std::vector<std::string> PciDevices(const RegData& record) const {
     std::vector<std::string> paths;
     for (const DevNodeInfo* node = record.Parents.get(); node; node = node->next.get()) {
-      if (node->DeviceNumberValid && ParsePciName(node->Location)) paths.push_back(node->InstanceId);
+      if (node->DeviceNumberValid && ParsePciName(node->Location))
+        paths.push_back(node->InstanceId);
     }
     return paths;
   }
@@ -378,7 +393,8 @@ class LinuxDevMgrPlatform final : public DevMgrPlatform {
     const std::string port = Join(parts, *index + 1);
     const std::string p = parts[*index].substr(3);
     const std::string channel = std::to_string(record.ScsiAddress.PathId);
-    std::string link = "link" + p, device = "dev" + p + "." + std::to_string(record.ScsiAddress.TargetId);
+    std::string link = "link" + p,
+                device = "dev" + p + "." + std::to_string(record.ScsiAddress.TargetId);
     if (record.ScsiAddress.PathId != 0 && sysfs_.Exists(port + "/link" + p + "." + channel)) {
       link = "link" + p + "." + channel;
       device = "dev" + p + "." + channel + ".0";

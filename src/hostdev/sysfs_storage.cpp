@@ -6,8 +6,8 @@ namespace corvantis {
 
 namespace {
 // Storage bus type codes.
-constexpr std::uint8_t kBusUnknown = 0, kBusScsi = 1, kBusAtapi = 2, kBusIeee1394 = 4,
-                       kBusUsb = 7, kBusIscsi = 9, kBusSas = 10, kBusSata = 11;
+constexpr std::uint8_t kBusUnknown = 0, kBusScsi = 1, kBusAtapi = 2, kBusIeee1394 = 4, kBusUsb = 7,
+                       kBusIscsi = 9, kBusSas = 10, kBusSata = 11;
 }  // namespace
 
 std::optional<long> NumberAfter(const std::string& text, const std::string& prefix) {

@@ -266,9 +266,8 @@ TEST_F(DeviceManagerLinuxTest, UsbDriveBehindAHubTakesItsIdsFromTheUsbDevice) {
   EXPECT_EQ(drive.BusType, 7);
   EXPECT_EQ(drive.Enumerator, "USBSTOR");
   EXPECT_FALSE(drive.OnIdeChannel);
-  EXPECT_EQ(Chain(drive),
-            (std::vector<std::string>{"target6:0:0", "host6", "1-2.4:1.0", "1-2.4", "1-2", "usb1",
-                                      "0000:00:14.0", "pci0000:00"}));
+  EXPECT_EQ(Chain(drive), (std::vector<std::string>{"target6:0:0", "host6", "1-2.4:1.0", "1-2.4",
+                                                    "1-2", "usb1", "0000:00:14.0", "pci0000:00"}));
   const DevNodeInfo* device = NodeNamed(drive, "1-2.4");
   EXPECT_EQ(device->VendorId, 0x13FD);
   EXPECT_EQ(device->ProductId, 0x0840);
@@ -301,7 +300,8 @@ TEST_F(DeviceManagerLinuxTest, DrivesWithUnknownAddressesGoLastInTheirOrder) {
   BuildVirtio({"0:5:0", "0:1:0"});  // sr0, sr1
   for (int n : {2, 3}) {
     // Block devices without their SCSI device (gone while the scan runs).
-    sysfs.File("/sys/devices/virtual/block/sr" + std::to_string(n) + "/dev", "11:" + std::to_string(n));
+    sysfs.File("/sys/devices/virtual/block/sr" + std::to_string(n) + "/dev",
+               "11:" + std::to_string(n));
     sysfs.Link("/sys/class/block/sr" + std::to_string(n),
                "/sys/devices/virtual/block/sr" + std::to_string(n));
   }
@@ -383,10 +383,10 @@ TEST_F(DeviceManagerLinuxTest, TransferModeNames) {
     const char* xfer;
     std::uint32_t mode;
   } cases[] = {
-      {"XFER_PIO_SLOW", 0x1},   {"XFER_PIO_0", 0x1},        {"XFER_PIO_4", 0x10},
-      {"XFER_PIO_5", 0},        {"XFER_SW_DMA_0", 0x20},    {"XFER_SW_DMA_2", 0x80},
-      {"XFER_MW_DMA_0", 0x100}, {"XFER_MW_DMA_3", 0},       {"XFER_UDMA_0", 0x800},
-      {"XFER_UDMA_6", 0x20000}, {"XFER_UDMA_7", 0x40000},   {"", 0},
+      {"XFER_PIO_SLOW", 0x1},   {"XFER_PIO_0", 0x1},      {"XFER_PIO_4", 0x10},
+      {"XFER_PIO_5", 0},        {"XFER_SW_DMA_0", 0x20},  {"XFER_SW_DMA_2", 0x80},
+      {"XFER_MW_DMA_0", 0x100}, {"XFER_MW_DMA_3", 0},     {"XFER_UDMA_0", 0x800},
+      {"XFER_UDMA_6", 0x20000}, {"XFER_UDMA_7", 0x40000}, {"", 0},
   };
   BuildAhci();
   const std::string device = std::string(kAhci) + "/ata1/link1/dev1.0/ata_device/dev1.0";

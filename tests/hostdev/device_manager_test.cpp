@@ -10,9 +10,9 @@ TEST(DeviceManagerTextTest, IsHexTextTakesALeadingPrefixOnly) {
     const char* text;
     bool hex;
   } cases[] = {
-      {"0x1F0", true}, {"1f0", true},   {"0X8086", true}, {"8086", true},  {"0x", false},
-      {"", false},     {"10x2", false}, {"0xg1", false},  {"x86", false},  {"0x0x1", false},
-      {"12 3", false},
+      {"0x1F0", true}, {"1f0", true},    {"0X8086", true}, {"8086", true},
+      {"0x", false},   {"", false},      {"10x2", false},  {"0xg1", false},
+      {"x86", false},  {"0x0x1", false}, {"12 3", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -60,12 +60,12 @@ TEST(DeviceManagerTextTest, GuidTextInMemoryOrder) {
 
 TEST(DeviceManagerRangeTest, CommandBlocksControlBlocksAndMemory) {
   tMyIOResource r;
-  EXPECT_FALSE(AddAllocatedRange(r, false, 0x3F6, 0x3F6));   // a control block needs a command block
-  EXPECT_TRUE(AddAllocatedRange(r, false, 0x1F0, 0x1F7));    // 8 bytes: command block
-  EXPECT_TRUE(AddAllocatedRange(r, false, 0x3F6, 0x3F6));    // 1 byte: its control block
+  EXPECT_FALSE(AddAllocatedRange(r, false, 0x3F6, 0x3F6));  // a control block needs a command block
+  EXPECT_TRUE(AddAllocatedRange(r, false, 0x1F0, 0x1F7));   // 8 bytes: command block
+  EXPECT_TRUE(AddAllocatedRange(r, false, 0x3F6, 0x3F6));   // 1 byte: its control block
   EXPECT_TRUE(AddAllocatedRange(r, false, 0xC000, 0xC007));
-  EXPECT_TRUE(AddAllocatedRange(r, false, 0xC008, 0xC00B));  // 4 bytes: control block
-  EXPECT_FALSE(AddAllocatedRange(r, false, 0xC040, 0xC04F)); // 16 bytes (bus master): neither
+  EXPECT_TRUE(AddAllocatedRange(r, false, 0xC008, 0xC00B));   // 4 bytes: control block
+  EXPECT_FALSE(AddAllocatedRange(r, false, 0xC040, 0xC04F));  // 16 bytes (bus master): neither
   EXPECT_FALSE(AddAllocatedRange(r, false, 0, 0x7));          // zero base
   EXPECT_TRUE(AddAllocatedRange(r, true, 0xFEA1A000, 0xFEA1AFFF));
   ASSERT_EQ(r.PortCount, 2);
@@ -77,7 +77,8 @@ TEST(DeviceManagerRangeTest, CommandBlocksControlBlocksAndMemory) {
   ASSERT_EQ(r.MemCount, 1);
   EXPECT_EQ(r.Mem_Addr[0].IOD_Alloc_Base, 0xFEA1A000u);
   // Six of a kind at most.
-  for (std::uint64_t i = 0; i < 6; ++i) AddAllocatedRange(r, true, 0x10000 * (i + 1), 0x10000 * (i + 1) + 0xFF);
+  for (std::uint64_t i = 0; i < 6; ++i)
+    AddAllocatedRange(r, true, 0x10000 * (i + 1), 0x10000 * (i + 1) + 0xFF);
   EXPECT_EQ(r.MemCount, 6);
   EXPECT_EQ(r.Mem_Addr[5].IOD_Alloc_Base, 0x50000u);
 }
