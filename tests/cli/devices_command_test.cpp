@@ -20,18 +20,8 @@ class DevicesCommandTest : public ::testing::Test {
   DevicesCommandTest() : tree(sysfs) { sysfs.Dir("/sys/class/block"); }
 
   void BuildPiix() {
-    const std::string piix = "/sys/devices/pci0000:00/0000:00:01.1";
-    tree.AddPci(piix, "0x8086", "0x7010", "0x010180",
-                {"0x00000000000001f0 0x00000000000001f7 0x0000000000000110",
-                 "0x00000000000003f6 0x00000000000003f6 0x0000000000000110",
-                 "0x0000000000000170 0x0000000000000177 0x0000000000000110",
-                 "0x0000000000000376 0x0000000000000376 0x0000000000000110",
-                 "0x000000000000c040 0x000000000000c04f 0x0000000000040101"});
-    tree.Bind(piix, "pci", "ata_piix", "ata_piix");
-    tree.AddAtaPort(piix + "/ata1", 1, "");
-    tree.AddAtaDevice(piix + "/ata1", 0, "XFER_MW_DMA_2", "XFER_MW_DMA_2", "XFER_PIO_4");
-    tree.AddScsiHost(piix + "/ata1/host0", "ata_piix");
-    tree.AddCdRom(0, piix + "/ata1/host0/target0:0:0/0:0:0:0", 512);
+    tree.AddPiix();
+    tree.AddPiixDrive(0, 0, 0, 0);
   }
 
   struct Result {

@@ -14,82 +14,36 @@ using testing::FakeDeviceTree;
 using testing::FakeSysfs;
 
 // Resource lines: start, end, flags (0x100 port, 0x200 memory).
-const std::vector<std::string> kPiixCompatResource = {
-    "0x00000000000001f0 0x00000000000001f7 0x0000000000000110",
-    "0x00000000000003f6 0x00000000000003f6 0x0000000000000110",
-    "0x0000000000000170 0x0000000000000177 0x0000000000000110",
-    "0x0000000000000376 0x0000000000000376 0x0000000000000110",
-    "0x000000000000c040 0x000000000000c04f 0x0000000000040101",
-    "0x0000000000000000 0x0000000000000000 0x0000000000000000",
-    "0x0000000000000000 0x0000000000000000 0x0000000000000000"};
-const std::vector<std::string> kAhciResource = {
-    "0x0000000000000000 0x0000000000000000 0x0000000000000000",
-    "0x0000000000000000 0x0000000000000000 0x0000000000000000",
-    "0x0000000000000000 0x0000000000000000 0x0000000000000000",
-    "0x0000000000000000 0x0000000000000000 0x0000000000000000",
-    "0x000000000000c040 0x000000000000c05f 0x0000000000040101",
-    "0x00000000fea1a000 0x00000000fea1afff 0x0000000000040200",
-    "0x0000000000000000 0x0000000000000000 0x0000000000000000"};
-const std::vector<std::string> kVirtioScsiResource = {
-    "0x000000000000c000 0x000000000000c03f 0x0000000000040101",
-    "0x00000000febd1000 0x00000000febd1fff 0x0000000000040200",
-    "0x0000000000000000 0x0000000000000000 0x0000000000000000",
-    "0x0000000000000000 0x0000000000000000 0x0000000000000000",
-    "0x00000000fe000000 0x00000000fe003fff 0x000000000014220c",
-    "0x0000000000000000 0x0000000000000000 0x0000000000000000",
-    "0x00000000feb80000 0x00000000febbffff 0x0000000000046200"};
 const std::vector<std::string> kXhciResource = {
     "0x00000000a1100000 0x00000000a110ffff 0x0000000000140204",
     "0x0000000000000000 0x0000000000000000 0x0000000000000000"};
 
-constexpr const char* kPiix = "/sys/devices/pci0000:00/0000:00:01.1";
-constexpr const char* kAhci = "/sys/devices/pci0000:00/0000:00:1f.2";
-constexpr const char* kVirtio = "/sys/devices/pci0000:00/0000:00:02.0";
+constexpr const char* kPiix = FakeDeviceTree::kPiix;
+constexpr const char* kAhci = FakeDeviceTree::kAhci;
 
 class DeviceManagerLinuxTest : public ::testing::Test {
  protected:
   DeviceManagerLinuxTest() : tree(sysfs) { sysfs.Dir("/sys/class/block"); }
 
-  // QEMU's PC: PIIX3 IDE in compatibility mode, a drive as master of each channel.
+  // QEMU's PC: PIIX3 IDE, a drive as master of each channel.
   void BuildPiix(bool withResource = true, const std::string& classCode = "0x010180",
-                 const std::vector<std::string>& resource = kPiixCompatResource) {
-    const std::string piix = kPiix;
-    tree.AddPci(piix, "0x8086", "0x7010", classCode, resource, withResource);
-    tree.Bind(piix, "pci", "ata_piix", "ata_piix");
-    for (int port : {1, 2}) {
-      const std::string ata = piix + "/ata" + std::to_string(port);
-      tree.AddAtaPort(ata, port, "");
-      tree.AddAtaDevice(ata, 0, "XFER_MW_DMA_2", "XFER_MW_DMA_2", "XFER_PIO_4");
-      const std::string host = ata + "/host" + std::to_string(port - 1);
-      tree.AddScsiHost(host, "ata_piix");
-      const std::string h = std::to_string(port - 1);
-      tree.AddCdRom(port - 1, host + "/target" + h + ":0:0/" + h + ":0:0:0", 512);
-    }
+                 const std::vector<std::string>& resource = FakeDeviceTree::PiixCompatResource()) {
+    tree.AddPiix(classCode, withResource ? std::optional(resource) : std::nullopt);
+    tree.AddPiixDrive(0, 0, 0, 0);
+    tree.AddPiixDrive(1, 1, 0, 1);
   }
 
   // QEMU's q35: ICH9 AHCI, a drive on port 1.
   void BuildAhci(bool withResource = true) {
-    const std::string ahci = kAhci;
-    tree.AddPci(ahci, "0x8086", "0x2922", "0x010601", kAhciResource, withResource);
-    tree.Bind(ahci, "pci", "ahci", "ahci");
-    tree.AddAtaPort(ahci + "/ata1", 1, "1.5 Gbps");
-    tree.AddAtaDevice(ahci + "/ata1", 0, "XFER_UDMA_5", "XFER_UDMA_5", "XFER_PIO_4");
-    tree.AddScsiHost(ahci + "/ata1/host0", "ahci");
-    tree.AddCdRom(0, ahci + "/ata1/host0/target0:0:0/0:0:0:0", 32767);
+    tree.AddAhci(withResource);
+    tree.AddAhciDrive(0, 1, 0);
   }
 
   // virtio-scsi adapter with drives at the given "C:T:L" addresses of host 2.
   void BuildVirtio(const std::vector<std::string>& addresses) {
-    const std::string virtio = kVirtio;
-    tree.AddPci(virtio, "0x1af4", "0x1004", "0x010000", kVirtioScsiResource);
-    tree.Bind(virtio, "pci", "virtio-pci", "virtio_pci");
-    tree.Bind(virtio + "/virtio0", "virtio", "virtio_scsi", "virtio_scsi");
-    tree.AddScsiHost(virtio + "/virtio0/host2", "virtio_scsi");
+    tree.AddVirtioScsi(2);
     int n = 0;
-    for (const auto& a : addresses) {
-      const std::string target = "target2:" + a.substr(0, a.rfind(':'));
-      tree.AddCdRom(n++, virtio + "/virtio0/host2/" + target + "/2:" + a, 8192);
-    }
+    for (const auto& a : addresses) tree.AddVirtioDrive(n++, 2, a);
   }
 
   static std::vector<std::string> Chain(const RegData& record) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,85 @@ class FakeDeviceTree {
     if (!product.empty()) sysfs_.File(path + "/product", product);
   }
 
+  // QEMU's controllers as the kernel shows them in the guest (resource files
+  // as read there): PIIX3 IDE (8086:7010) of the PC machine, ICH9 AHCI
+  // (8086:2922) of q35, and a virtio-scsi adapter (1af4:1004).
+  static constexpr const char* kPiix = "/sys/devices/pci0000:00/0000:00:01.1";
+  static constexpr const char* kAhci = "/sys/devices/pci0000:00/0000:00:1f.2";
+  static constexpr const char* kVirtio = "/sys/devices/pci0000:00/0000:00:02.0";
+
+  static std::vector<std::string> PiixCompatResource() {
+    return {"0x00000000000001f0 0x00000000000001f7 0x0000000000000110",
+            "0x00000000000003f6 0x00000000000003f6 0x0000000000000110",
+            "0x0000000000000170 0x0000000000000177 0x0000000000000110",
+            "0x0000000000000376 0x0000000000000376 0x0000000000000110",
+            "0x000000000000c000 0x000000000000c00f 0x0000000000040101",
+            "0x0000000000000000 0x0000000000000000 0x0000000000000000",
+            "0x0000000000000000 0x0000000000000000 0x0000000000000000"};
+  }
+
+  // The PIIX with class code `classCode` (0x010180: both channels in
+  // compatibility mode) and resource lines `resource` (none: no file).
+  void AddPiix(
+      const std::string& classCode = "0x010180",
+      const std::optional<std::vector<std::string>>& resource = PiixCompatResource()) const {
+    AddPci(kPiix, "0x8086", "0x7010", classCode, resource.value_or(std::vector<std::string>{}),
+           resource.has_value());
+    Bind(kPiix, "pci", "ata_piix", "ata_piix");
+  }
+
+  // Drive srN as device `devno` (0 master, 1 slave) of PIIX channel `channel`
+  // (0 primary: ata1, 1 secondary: ata2), on SCSI host `host`.
+  void AddPiixDrive(int n, int channel, int devno, int host) const {
+    const std::string ata = std::string(kPiix) + "/ata" + std::to_string(channel + 1);
+    AddAtaPort(ata, channel + 1, "");
+    AddAtaDevice(ata, devno, "XFER_MW_DMA_2", "XFER_MW_DMA_2", "XFER_PIO_4");
+    AddAtaDrive(n, ata, host, "ata_piix", devno, 512);
+  }
+
+  void AddAhci(bool withResource = true) const {
+    AddPci(kAhci, "0x8086", "0x2922", "0x010601",
+           {"0x0000000000000000 0x0000000000000000 0x0000000000000000",
+            "0x0000000000000000 0x0000000000000000 0x0000000000000000",
+            "0x0000000000000000 0x0000000000000000 0x0000000000000000",
+            "0x0000000000000000 0x0000000000000000 0x0000000000000000",
+            "0x000000000000c040 0x000000000000c05f 0x0000000000040101",
+            "0x00000000fea1a000 0x00000000fea1afff 0x0000000000040200",
+            "0x0000000000000000 0x0000000000000000 0x0000000000000000"},
+           withResource);
+    Bind(kAhci, "pci", "ahci", "ahci");
+  }
+
+  // Drive srN on AHCI port `port` (1-based: ataN), on SCSI host `host`.
+  void AddAhciDrive(int n, int port, int host) const {
+    const std::string ata = std::string(kAhci) + "/ata" + std::to_string(port);
+    AddAtaPort(ata, port, "1.5 Gbps");
+    AddAtaDevice(ata, 0, "XFER_UDMA_5", "XFER_UDMA_5", "XFER_PIO_4");
+    AddAtaDrive(n, ata, host, "ahci", 0, 32767);
+  }
+
+  // The virtio-scsi adapter with SCSI host `host`.
+  void AddVirtioScsi(int host) const {
+    AddPci(kVirtio, "0x1af4", "0x1004", "0x010000",
+           {"0x000000000000c000 0x000000000000c03f 0x0000000000040101",
+            "0x00000000febd1000 0x00000000febd1fff 0x0000000000040200",
+            "0x0000000000000000 0x0000000000000000 0x0000000000000000",
+            "0x0000000000000000 0x0000000000000000 0x0000000000000000",
+            "0x00000000fe000000 0x00000000fe003fff 0x000000000014220c",
+            "0x0000000000000000 0x0000000000000000 0x0000000000000000",
+            "0x00000000feb80000 0x00000000febbffff 0x0000000000046200"});
+    Bind(kVirtio, "pci", "virtio-pci", "virtio_pci");
+    Bind(std::string(kVirtio) + "/virtio0", "virtio", "virtio_scsi", "virtio_scsi");
+    AddScsiHost(VirtioHost(host), "virtio_scsi");
+  }
+
+  // Drive srN at channel:target:lun `address` ("0:3:0") of the virtio host.
+  void AddVirtioDrive(int n, int host, const std::string& address) const {
+    const std::string h = std::to_string(host);
+    const std::string target = "target" + h + ":" + address.substr(0, address.rfind(':'));
+    AddCdRom(n, VirtioHost(host) + "/" + target + "/" + h + ":" + address, 8192);
+  }
+
   // Optical drive srN on SCSI device `device`, bound to the sr driver, with a
   // transfer limit of `maxKb` kilobytes.
   void AddCdRom(int n, const std::string& device, int maxKb) const {
@@ -98,6 +178,18 @@ class FakeDeviceTree {
   }
 
  private:
+  static std::string VirtioHost(int host) {
+    return std::string(kVirtio) + "/virtio0/host" + std::to_string(host);
+  }
+
+  // Drive srN as device `devno` of libata port `ata`, on SCSI host `host`.
+  void AddAtaDrive(int n, const std::string& ata, int host, const std::string& procName, int devno,
+                   int maxKb) const {
+    const std::string h = std::to_string(host), t = std::to_string(devno);
+    AddScsiHost(ata + "/host" + h, procName);
+    AddCdRom(n, ata + "/host" + h + "/target" + h + ":0:" + t + "/" + h + ":0:" + t + ":0", maxKb);
+  }
+
   const FakeSysfs& sysfs_;
 };
 
