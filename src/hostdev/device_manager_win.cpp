@@ -227,10 +227,14 @@ class WinDevMgrPlatform final : public DevMgrPlatform {
     }
     // Device pass: identity and properties.
     DWORD n = 0;
+    DWORD error = 0;  // why the enumeration stopped before the capacity
     for (; n < capacity; ++n) {
       SP_DEVINFO_DATA device{};
       device.cbSize = sizeof device;
-      if (!fn_.fpSetupDiEnumDeviceInfo(set, n, &device)) break;
+      if (!fn_.fpSetupDiEnumDeviceInfo(set, n, &device)) {
+        error = GetLastError();
+        break;
+      }
       trace_.Step(TraceFormat("nCount = %d\n", static_cast<int>(n)));
       RegData& r = records[n];
       char id[MAX_DEVICE_ID_LEN + 1] = {};
@@ -252,9 +256,10 @@ class WinDevMgrPlatform final : public DevMgrPlatform {
         r.ClassGuid = *guid;
       }
     }
-    const DWORD error = GetLastError();
     trace_.Step("call fpSetupDiDestroyDeviceInfoList\n");
     fn_.fpSetupDiDestroyDeviceInfoList(set);
+    // The error left by the last property read does not count: only a failed
+    // enumeration does.
     if (error != 0 && error != ERROR_NO_MORE_ITEMS) return {};
     records.resize(n);
     for (std::size_t j = 0; j < records.size(); ++j) {
@@ -303,7 +308,9 @@ class WinDevMgrPlatform final : public DevMgrPlatform {
       RESOURCEID type = 0;
       if (fn_.fpCM_Get_Next_Res_Des(&next, current, ResType_All, &type, 0) != CR_SUCCESS) break;
       trace_.Step(" Call fpCM_Get_Res_Des_Data\n");
-      BYTE data[68] = {};
+      // Port and memory descriptors with one range take 68 bytes; room for the
+      // larger memory descriptors too.
+      alignas(8) BYTE data[256] = {};
       const CONFIGRET read = fn_.fpCM_Get_Res_Des_Data(next, data, sizeof data, 0);
       if (currentIsDescriptor) {
         trace_.Step(" Call fpCM_Free_Res_Des_Handle\n");
@@ -586,7 +593,12 @@ class WinDevMgrPlatform final : public DevMgrPlatform {
     int count = 0;
     SP_DEVINFO_DATA device{};
     device.cbSize = sizeof device;
-    for (DWORD i = 0; count < 16 && fn_.fpSetupDiEnumDeviceInfo(set, i, &device); ++i) {
+    DWORD error = 0;
+    for (DWORD i = 0; count < 16; ++i) {
+      if (!fn_.fpSetupDiEnumDeviceInfo(set, i, &device)) {
+        error = GetLastError();
+        break;
+      }
       trace_.Main(TraceFormat("call fpSetupDiGetDeviceRegistryProperty(SPDRP_DRIVER)...i=%d\n",
                               static_cast<int>(i)));
       char driver[512] = {};
@@ -598,7 +610,6 @@ class WinDevMgrPlatform final : public DevMgrPlatform {
       trace_.Main(TraceFormat("DRIVER = %s...i=%d\n", driver, static_cast<int>(i)));
       if (Upper(driver).find(classText) != std::string::npos) ++count;
     }
-    const DWORD error = GetLastError();
     trace_.Main("call fpSetupDiDestroyDeviceInfoList\n");
     fn_.fpSetupDiDestroyDeviceInfoList(set);
     if (error != 0 && error != ERROR_NO_MORE_ITEMS) return 0;
