@@ -21,10 +21,15 @@
 //   class code tells the mode (bit 0 primary, bit 2 secondary channel native).
 // - Transfer mode: libata's ata_device attributes of the drive's device, see
 //   TransferModeNumber.
+// - Descriptions: the kernel names no PCI device; the class code gives its kind
+//   and, where the system carries the PCI ID database (pciutils' pci.ids), the
+//   vendor and device names follow it.
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "hostdev/device_manager.h"
@@ -41,6 +46,8 @@ constexpr const char* kCdRomClassGuid = "{4D36E965-E325-11CE-BFC1-08002BE10318}"
 constexpr std::uint64_t kResourceIo = 0x100;
 constexpr std::uint64_t kResourceMem = 0x200;
 constexpr std::size_t kBarLines = 6;
+constexpr const char* kPciIdFiles[] = {"/usr/share/misc/pci.ids", "/usr/share/hwdata/pci.ids",
+                                       "/usr/share/pci.ids"};
 
 std::string Cut(std::string text, std::size_t capacity) {
   if (text.size() >= capacity) text.resize(capacity - 1);
@@ -343,6 +350,10 @@ class LinuxDevMgrPlatform final : public DevMgrPlatform {
       }
       const auto classCode = ParseHex64(sysfs_.ReadAttribute(path + "/class").value_or(""));
       description = PciClassName(static_cast<std::uint32_t>(classCode.value_or(0)));
+      if (vendor && product) {
+        const std::string names = PciNames(*vendor, *product);
+        if (!names.empty()) description += ": " + names;
+      }
     } else if (const auto usbVendor = sysfs_.ReadAttribute(path + "/idVendor")) {
       const auto vendor = ParseHexId(*usbVendor);
       const auto product = ParseHexId(sysfs_.ReadAttribute(path + "/idProduct").value_or(""));
@@ -406,8 +417,44 @@ class LinuxDevMgrPlatform final : public DevMgrPlatform {
     return std::nullopt;
   }
 
+  // "Intel Corporation 82371SB PIIX3 IDE [Natoma/Triton II]" from the PCI ID
+  // database: vendor lines "8086  Intel Corporation", their device lines
+  // "<tab>7010  82371SB ...". Empty when the system has no database or it does not
+  // know the vendor; the vendor alone when it does not know the device.
+  std::string PciNames(std::uint16_t vendor, std::uint16_t device) const {
+    const auto key = std::make_pair(vendor, device);
+    if (const auto known = pciNames_.find(key); known != pciNames_.end()) return known->second;
+    char vendorText[8], deviceText[8];
+    std::snprintf(vendorText, sizeof vendorText, "%04x", static_cast<unsigned>(vendor));
+    std::snprintf(deviceText, sizeof deviceText, "%04x", static_cast<unsigned>(device));
+    std::string names;
+    for (const char* file : kPciIdFiles) {
+      std::ifstream in(sysfs_.Host(file));
+      if (!in) continue;
+      bool inVendor = false;
+      for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        if (line[0] != '\t') {
+          if (inVendor) break;
+          if (line.size() > 6 && line.compare(0, 4, vendorText) == 0 && line[4] == ' ') {
+            inVendor = true;
+            names = line.substr(6);
+          }
+        } else if (inVendor && line.size() > 7 && line.compare(1, 4, deviceText) == 0 &&
+                   line[5] == ' ') {
+          names += " " + line.substr(7);
+          break;
+        }
+      }
+      break;
+    }
+    pciNames_[key] = names;
+    return names;
+  }
+
   SysfsReader sysfs_;
   const DevMgrTrace& trace_;
+  mutable std::map<std::pair<std::uint16_t, std::uint16_t>, std::string> pciNames_;
 };
 
 }  // namespace

@@ -147,6 +147,30 @@ TEST_F(DeviceManagerLinuxTest, NativeModeIdeTakesEachChannelsPortsFromTheResourc
   EXPECT_FALSE(secondary.UINumberValid);  // not a legacy command block
 }
 
+TEST_F(DeviceManagerLinuxTest, PciNamesFromTheSystemsIdDatabase) {
+  BuildPiix();
+  tree.AddVirtioScsi(2);
+  tree.AddVirtioDrive(2, 2, "0:0:0");
+  sysfs.File("/usr/share/misc/pci.ids",
+             "# PCI ID database\n"
+             "1af4  Red Hat, Inc.\n"
+             "\t1000  Virtio network device\n"
+             "8086  Intel Corporation\n"
+             "\t7000  82371SB PIIX3 ISA [Natoma/Triton II]\n"
+             "\t\t7010 0001  not a device line\n"
+             "\t7010  82371SB PIIX3 IDE [Natoma/Triton II]\n"
+             "8087  Intel Corp.\n"
+             "\t1004  not the virtio device\n");
+  TDevMgr manager = Manager();
+  ASSERT_TRUE(manager.ScanCdRomDevices());
+  ASSERT_EQ(manager.GetRegDataCount(), 3);
+  EXPECT_EQ(NodeNamed(manager.GetRegData()[0], "0000:00:01.1")->Description,
+            "IDE interface: Intel Corporation 82371SB PIIX3 IDE [Natoma/Triton II]");
+  // A vendor the database knows without the device.
+  EXPECT_EQ(NodeNamed(manager.GetRegData()[2], "0000:00:02.0")->Description,
+            "SCSI storage controller: Red Hat, Inc.");
+}
+
 TEST_F(DeviceManagerLinuxTest, AhciGivesItsMemoryRangeAndUltraDma) {
   BuildAhci();
   TDevMgr manager = Manager();
