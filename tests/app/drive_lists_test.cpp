@@ -38,12 +38,18 @@ TEST(DriveListLine, ShowsDriveLetterOrDeviceNameThenIdentity) {
 }
 
 TEST(DriveMenuImage, FollowsTheDriveType) {
-  for (int code = 0; code < kDriveTypeCount; ++code) {
-    const DriveMenuImage expected = code == 1   ? DriveMenuImage::CdRom
-                                    : code == 2 ? DriveMenuImage::DvdRom
-                                    : code >= 5 ? DriveMenuImage::Writer
-                                                : DriveMenuImage::Generic;
-    EXPECT_EQ(MenuImageForDriveType(static_cast<std::uint8_t>(code)), expected) << code;
+  // Drive type code -> position of the picture in the menu's list: 1 CD-ROM
+  // 18, 2 DVD-ROM 20, 5 and above 21, the rest 17.
+  const struct {
+    int code;
+    int image;
+  } cases[] = {{0, 17},  {1, 18},  {2, 20},  {3, 17},  {4, 17},  {5, 21},  {6, 21},
+               {7, 21},  {8, 21},  {9, 21},  {10, 21}, {11, 21}, {12, 21}, {13, 21},
+               {14, 21}, {15, 21}, {16, 21}, {17, 21}, {18, 21}, {19, 21}, {20, 21},
+               {21, 21}, {22, 21}, {23, 21}, {255, 21}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(static_cast<int>(MenuImageForDriveType(static_cast<std::uint8_t>(c.code))), c.image)
+        << c.code;
   }
 }
 
