@@ -110,7 +110,7 @@ TEST_F(DriveListsTest, OnlyDrivesWithTheLabelFeatureEnterTheGlyphringList) {
   const DriveSlot* slot = lists_->masterDevice()->GetDriveSlot(labelDrive.driveIndex);
   ASSERT_NE(slot, nullptr);
   EXPECT_EQ(slot->Vendor, "CORVANT ");
-  EXPECT_EQ(labelDrive.line, DriveListLine(*slot));
+  EXPECT_EQ(labelDrive.line, "dvdr CORVANT DVR-V16 WRITER   1.04");
   EXPECT_EQ(lists_->ExtensionId(labelDrive.driveIndex), "CVX16A01");
 
   // Each line keeps the table index of its drive; the two plain drives differ

@@ -443,23 +443,23 @@ TEST_F(MainWindowTest, MediaPanelNamesTheMediumOfTheCurrentPagesDrive) {
   };
   window->cmdFuncClick(2);
   poll();
-  EXPECT_EQ(window->MediaPanel()->Text(), "DVD-R");
+  EXPECT_EQ(window->MediaPanel()->Text().toStdString(), "DVD-R");
   // The erase page works on the second drive.
   nullsweep->setCurrentIndex(1);
   emit nullsweep->activated(1);
   window->cmdFuncClick(3);
-  EXPECT_NE(window->MediaPanel()->Text(), "DVD-R");
+  EXPECT_NE(window->MediaPanel()->Text().toStdString(), "DVD-R");
   EXPECT_TRUE(window->DetectDiscTimer().isActive());
   poll();
-  EXPECT_EQ(window->MediaPanel()->Text(), "BDR");
+  EXPECT_EQ(window->MediaPanel()->Text().toStdString(), "BDR");
   // Back and forth: each page's drive at once.
   window->cmdFuncClick(2);
-  EXPECT_EQ(window->MediaPanel()->Text(), "DVD-R");
+  EXPECT_EQ(window->MediaPanel()->Text().toStdString(), "DVD-R");
   window->cmdFuncClick(3);
-  EXPECT_EQ(window->MediaPanel()->Text(), "BDR");
+  EXPECT_EQ(window->MediaPanel()->Text().toStdString(), "BDR");
   // A page without a drive names no medium.
   window->cmdFuncClick(1);
-  EXPECT_EQ(window->MediaPanel()->Text(), "");
+  EXPECT_EQ(window->MediaPanel()->Text().toStdString(), "");
   EXPECT_FALSE(window->DetectDiscTimer().isActive());
 }
 
@@ -468,7 +468,7 @@ TEST_F(MainWindowTest, BusyAnimationStopsWhenASlotLoaderBecomesReady) {
   auto window = MakeWindow();
   window->cmdFuncClick(2);
   window->DetectDiscTick();
-  ASSERT_EQ(window->MediaPanel()->Text(), "DVD-R");
+  ASSERT_EQ(window->MediaPanel()->Text().toStdString(), "DVD-R");
   // Out and in again between two polls: no poll sees the tray open.
   drives[0]->OpenTray();
   drives[0]->CloseTray();
@@ -479,7 +479,7 @@ TEST_F(MainWindowTest, BusyAnimationStopsWhenASlotLoaderBecomesReady) {
   window->DetectDiscTick();
   EXPECT_FALSE(window->MediaPanel()->Animating());
   EXPECT_EQ(window->MediaPanel()->CurrentStyle(), MediaNamePanel::Style::Text);
-  EXPECT_EQ(window->MediaPanel()->Text(), "DVD-R");
+  EXPECT_EQ(window->MediaPanel()->Text().toStdString(), "DVD-R");
   EXPECT_EQ(window->StatusText(), "");
 }
 
