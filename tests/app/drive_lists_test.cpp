@@ -294,5 +294,27 @@ TEST_F(DriveListsTest, ScanAskedForDuringDiscoveryIsQueuedNotNested) {
   EXPECT_EQ(lists_->MenuEntries().size(), 1u);
 }
 
+TEST_F(DriveListsTest, ScanAskedForDuringADetectorPollWaitsForIt) {
+  auto drives = Hold({"dvdr"});
+  ASSERT_EQ(lists_->ScanDrives(), DriveScanOutcome::Ok);
+  AtapiDevice* detector = lists_->detectDevice();
+  // The poll: tray state, TEST UNIT READY, then the media query's wait, which
+  // meets a unit attention and lets events run.
+  drives[0]->FailNthCommand(3, {6, 0x28, 0x00});
+  std::vector<DriveScanOutcome> inner;
+  SetEventHook([&] {
+    if (inner.empty()) inner.push_back(lists_->ScanDrives());
+  });
+  const DiscDetection seen = lists_->DetectDiscTick();
+  SetEventHook({});
+  EXPECT_EQ(inner, std::vector<DriveScanOutcome>{DriveScanOutcome::Queued});
+  EXPECT_EQ(seen.mediaName, "DVD-R");
+  EXPECT_EQ(lists_->detectDevice(), detector);
+  EXPECT_TRUE(lists_->RescanQueued());
+  EXPECT_FALSE(lists_->Busy());
+  EXPECT_EQ(lists_->ScanDrives(), DriveScanOutcome::Ok);
+  EXPECT_FALSE(lists_->RescanQueued());
+}
+
 }  // namespace
 }  // namespace corvantis
