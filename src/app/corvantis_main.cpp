@@ -560,8 +560,10 @@ void TCorvantisMain::EraseStateChanged(bool erasing) {
   } else {
     drives_.EraseEnded();
     progress_->hide();
-    if (CurrentPage() == kErasePage) ShowPageMedium();
   }
+  // The detector leaves the erase's drive alone meanwhile: no busy animation
+  // is left running, the panel keeps the name last read.
+  if (CurrentPage() == kErasePage) ShowPageMedium();
   UpdateDetectTimer();
   if (!erasing) RunQueuedRescan();
 }

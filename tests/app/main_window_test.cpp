@@ -335,6 +335,8 @@ TEST_F(MainWindowTest, PageSwitchDuringAnEraseLeavesTheErasesDriveAlone) {
   ErasePromptsRecord erasePrompts;
   window->ErasePage()->SetPrompts(&erasePrompts);
   window->cmdFuncClick(3);
+  window->DetectDiscTick();
+  ASSERT_EQ(window->MediaPanel()->Text().toStdString(), "DVD-R");
   auto* eject = Find<QAction>(*window, "mnuEjectDisc");
   auto* driveMenu = Find<QMenu>(*window, "advPopMenuForDriveComboBox");
 
@@ -346,6 +348,7 @@ TEST_F(MainWindowTest, PageSwitchDuringAnEraseLeavesTheErasesDriveAlone) {
   bool detectorRunning = true;
   unsigned scansBefore = 0;
   bool scannedDuringErase = true;
+  std::string panelDuringErase;
   SetEventHook([&] {
     if (switches > 0 || drives[0]->CurrentActivity() != virtualdrive::Activity::DiscErasing) {
       return;
@@ -361,6 +364,7 @@ TEST_F(MainWindowTest, PageSwitchDuringAnEraseLeavesTheErasesDriveAlone) {
     window->cmdFuncClick(1);
     window->cmdFuncClick(3);
     detectorRunning = window->DetectDiscTimer().isActive();
+    panelDuringErase = window->MediaPanel()->Text().toStdString();
     QMetaObject::invokeMethod(driveMenu, "aboutToShow");
     ejectOffered = ejectOffered || eject->isEnabled();
     // A device event meanwhile: the rescan waits for the erase.
@@ -387,6 +391,7 @@ TEST_F(MainWindowTest, PageSwitchDuringAnEraseLeavesTheErasesDriveAlone) {
   // The drive takes 45 seconds for a quick erase.
   EXPECT_GE(clock_.NowNanoseconds() - started, 45'000'000'000);
   EXPECT_FALSE(scannedDuringErase);
+  EXPECT_EQ(panelDuringErase, "DVD-R");  // the erase page's medium, read before
   // Afterwards the page's drive is offered again and the rescan runs.
   QMetaObject::invokeMethod(driveMenu, "aboutToShow");
   EXPECT_TRUE(eject->isEnabled());
