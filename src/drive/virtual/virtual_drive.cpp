@@ -177,6 +177,11 @@ void VirtualDrive::OverrideLengthField(std::uint8_t opcode, std::uint32_t value,
   std::lock_guard lock(mutex_);
   lengthFaults_[opcode] = {value, times};
 }
+void VirtualDrive::OverrideReplyBytes(std::uint8_t opcode, std::size_t offset,
+                                      std::vector<std::uint8_t> bytes, int structureFormat) {
+  std::lock_guard lock(mutex_);
+  replyPatches_.push_back({opcode, structureFormat, offset, std::move(bytes)});
+}
 void VirtualDrive::RefuseOpcode(std::uint8_t opcode, SystemRefusal refusal, int systemError) {
   std::lock_guard lock(mutex_);
   refusals_[opcode] = {refusal, systemError};
@@ -188,6 +193,7 @@ void VirtualDrive::ClearFaults() {
   longWriteBusy_ = 0;
   inquiryRefusals_ = 0;
   lengthFaults_.clear();
+  replyPatches_.clear();
   refusals_.clear();
 }
 
@@ -303,6 +309,12 @@ CommandOutcome VirtualDrive::Execute(const CommandBlock& cdb, DataDirection dire
   if (code.Ok()) {
     outcome.ok = true;
     if (direction == DataDirection::DataIn) {
+      for (const auto& patch : replyPatches_) {
+        const bool format = patch.structureFormat < 0 || (op == 0xAD && cdb[7] == patch.structureFormat);
+        if (patch.opcode != op || !format || reply.size() < patch.offset + patch.bytes.size()) continue;
+        std::copy(patch.bytes.begin(), patch.bytes.end(),
+                  reply.begin() + static_cast<std::ptrdiff_t>(patch.offset));
+      }
       if (auto it = lengthFaults_.find(op);
           it != lengthFaults_.end() && it->second.times != 0 && !reply.empty()) {
         const std::uint32_t v = it->second.value;
