@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "drive/virtual/virtual_bytes.h"
 
@@ -80,10 +81,22 @@ void VirtualDrive::LoadMedium(const MediumConfig& config) {
   std::string error;
   medium_ = std::make_unique<Medium>(config, &error);
   if (!config.overlayPath.empty()) {
-    std::ifstream probe(config.overlayPath);
-    if (probe && !medium_->LoadOverlay(config.overlayPath, &error)) {
-      loadError_ = error;
-      return;  // keep the damaged or foreign overlay file untouched
+    namespace fs = std::filesystem;
+    const fs::path overlay(config.overlayPath);
+    std::error_code ec;
+    if (fs::exists(overlay, ec)) {
+      if (!medium_->LoadOverlay(config.overlayPath, &error)) {
+        loadError_ = error;
+        return;  // keep the damaged or foreign overlay file untouched
+      }
+    } else {
+      // No overlay yet: it is made on the first save, which needs its folder.
+      const fs::path folder = overlay.has_parent_path() ? overlay.parent_path() : fs::path(".");
+      if (!fs::is_directory(folder, ec)) {
+        loadError_ = "the overlay file " + config.overlayPath +
+                     " could not be saved: its folder " + folder.string() + " does not exist";
+        return;
+      }
     }
     autoSave_ = true;
   }
@@ -94,6 +107,12 @@ void VirtualDrive::AutoSave() const {
   if (!autoSave_ || !medium_) return;
   std::string ignored;
   medium_->SaveOverlay(medium_->Config().overlayPath, &ignored);
+}
+
+bool VirtualDrive::SaveKeptState(std::string* error) const {
+  std::lock_guard lock(mutex_);
+  if (!autoSave_ || !medium_) return true;
+  return medium_->SaveOverlay(medium_->Config().overlayPath, error);
 }
 
 std::string VirtualDrive::Describe() const {

@@ -91,6 +91,10 @@ class VirtualDrive final : public Transport {
   // it by itself after closing a track or session, on a medium change and when
   // it goes away, unless the overlay file could not be loaded.
   bool SaveOverlay(const std::string& path, std::string* error) const;
+  // Saves what the drive keeps between runs (the overlay, when the medium has
+  // one that loaded) now; false with the reason when it could not be saved.
+  // True when there is nothing to keep.
+  bool SaveKeptState(std::string* error) const;
 
  private:
   struct Reply;
