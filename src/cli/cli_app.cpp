@@ -76,7 +76,8 @@ std::string CliApp::HelpText() const {
       "  2  wrong usage (unknown command or option, missing or extra argument)\n"
       "  3  no usable optical drive was found\n"
       "  4  no such drive, or the drive cannot be opened\n"
-      "  5  a virtual drive could not be loaded\n"
+      "  5  a virtual drive could not be loaded, or what was done on it could not be\n"
+      "     kept (its overlay file was not saved)\n"
       "  6  the erase started but did not finish: the disc may still be readable\n"
       "  7  the erase was not confirmed\n";
   return text;
@@ -172,8 +173,15 @@ int CliApp::Run(const std::vector<std::string>& args, std::ostream& out, std::os
   AtapiDevice device(clock_);
   device.DiscoverDrives(*setup.host);
   CliContext context{device, out, err, json};
-  const int status = command->Run(context, commandArgs);
+  int status = command->Run(context, commandArgs);
   device.CloseDrive();
+  // A result that could not be kept is no success.
+  for (const auto& failed : SaveVirtualDrives(setup)) {
+    err << "corvantis-cli: what was done on " << failed.RootPath
+        << " could not be kept: " << failed.Problem.reason << "; to fix: " << failed.Problem.fix
+        << '\n';
+    if (status == kExitOk) status = kExitVirtualDrive;
+  }
   return status;
 }
 

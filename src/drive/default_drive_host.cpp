@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "drive/virtual/virtual_drive.h"
 #include "drive/virtual/virtual_drive_open.h"
 
 namespace corvantis {
@@ -34,6 +35,18 @@ ExtraDrive SharedExtraDrive(HostDrive description, std::shared_ptr<Transport> dr
     return result;
   };
   return extra;
+}
+
+std::vector<UnusableDrive> SaveVirtualDrives(const DriveHostSetup& setup) {
+  std::vector<UnusableDrive> failed;
+  for (const auto& drive : setup.virtualDrives) {
+    std::string error;
+    if (drive->SaveKeptState(&error)) continue;
+    failed.push_back({drive->Describe(),
+                      {error, "make sure the overlay file's folder exists and can be written, "
+                              "then run the command again"}});
+  }
+  return failed;
 }
 
 StorageBusType BusTypeFromName(std::string_view name) {
@@ -71,9 +84,11 @@ DriveHostSetup MakeDriveHostWith(std::unique_ptr<DriveHost> system,
     listing.busType = BusTypeFromName(opened.drive->Config().drive.bus);
     // No address: the table numbers the virtual drives after the system's.
     listing.address.port = -1;
-    std::shared_ptr<Transport> drive = std::move(opened.drive);
+    std::shared_ptr<virtualdrive::VirtualDrive> drive = std::move(opened.drive);
     const std::string name = listing.rootPath;
+    setup.virtualDrives.push_back(drive);
     if (!host->AddExtra(SharedExtraDrive(std::move(listing), std::move(drive)))) {
+      setup.virtualDrives.pop_back();
       setup.problems.push_back({spec,
                                 {"a virtual drive named " + name + " is already configured",
                                  "configure each virtual drive once, or copy its description "

@@ -242,9 +242,19 @@ bool DiscEraser::ReadBdFormat8(std::uint32_t& a40, std::uint32_t& a48, std::uint
     return Fail("the drive did not give the disc definition structure (" + DriveSaid() + ")");
   }
   a40 = device_.GetBe32(40);
-  a48 = device_.GetBe32(48) * 32;
-  a52 = device_.GetBe32(52) * 32;
-  return true;
+  return Fits32(std::int64_t{device_.GetBe32(48)} * 32, "a spare area size", a48) &&
+         Fits32(std::int64_t{device_.GetBe32(52)} * 32, "a spare area size", a52);
+}
+
+bool DiscEraser::Fits32(std::int64_t value, const char* what, std::uint32_t& out) {
+  if (value >= 0 && value <= 0xFFFFFFFF) {
+    out = static_cast<std::uint32_t>(value);
+    return true;
+  }
+  // A sum or difference that leaves the 32 bits would wrap into some other
+  // place on the disc: such an answer counts as a failed read.
+  return Fail("the drive's answers give " + std::string(what) + " of " + std::to_string(value) +
+              " blocks, which no block address can hold");
 }
 
 bool DiscEraser::Finish(bool bd) {
@@ -300,9 +310,11 @@ bool DiscEraser::FullEraseCd() {
     }
     end = std::int64_t{device_.GetBe32(0)} + 1;
   }
+  std::uint32_t length = 0;
+  if (!Fits32(end, "a recorded end", length)) return false;
   reporter_.ShowStatus(erase_text::kErasing);
   Range(200);
-  if (!OverwriteMsf(0, static_cast<std::uint32_t>(end), 0x00)) return false;
+  if (!OverwriteMsf(0, length, 0x00)) return false;
   if (!WaitWhileBecomingReady(0, false)) return false;
   Position(100);
   std::int32_t leadIn = 0;
@@ -358,7 +370,7 @@ bool DiscEraser::FullEraseDvd(std::uint8_t mediaType) {
   if ((device_.GetByte(7) & 0x01) != 0) {
     end = device_.GetBe32(12);
   } else if (device_.ReadCapacity() && device_.LastTransferred() >= 4) {
-    end = device_.GetBe32(0) + 1;
+    if (!Fits32(std::int64_t{device_.GetBe32(0)} + 1, "a recorded end", end)) return false;
   } else {
     return Fail("the drive did not tell how far the disc is recorded (" + DriveSaid() + ")");
   }
@@ -394,7 +406,8 @@ bool DiscEraser::QuickEraseBd() {
   std::uint32_t a48 = 0;
   std::uint32_t a52 = 0;
   if (!ReadBdFormat8(a40, a48, a52)) return false;
-  const std::uint32_t end0 = lastData - a48;
+  std::uint32_t end0 = 0;
+  if (!Fits32(std::int64_t{lastData} - a48, "an end of the first layer", end0)) return false;
   const std::uint32_t outer = AtapiDevice::DualLayerAddress(kBdKind, dds, a40, end0);
   if (!device_.ReadDiscStructure(1, 0, 0, 0x00, 4096, 0)) {
     return Fail("the drive did not give the disc information structure (" + DriveSaid() + ")");
@@ -402,6 +415,19 @@ bool DiscEraser::QuickEraseBd() {
   // Only a disc with two layers has this far (and needs it).
   const std::uint32_t m140 = device_.LastTransferred() >= 144 ? device_.GetBe32(140) : 0;
   const bool twoLayers = device_.BdLayerField() == 2;
+  // Every range of the areas, worked out before the first overwrite.
+  std::uint32_t inner = 0, spare = 0, afterEnd0 = 0, middle = 0, afterOuter = 0, outerSpare = 0;
+  if (!Fits32(std::int64_t{dds} - kBdInnerStart, "an inner area", inner) ||
+      !Fits32(std::int64_t{a48} + kBdSpareBlocks, "a spare area", spare) ||
+      !Fits32(std::int64_t{outer} + 1, "an outer area start", afterOuter)) {
+    return false;
+  }
+  if (twoLayers &&
+      (!Fits32(std::int64_t{end0} + 1, "a second layer start", afterEnd0) ||
+       !Fits32(std::int64_t{m140} * 8 - kBdSpareBlocks, "a middle area start", middle) ||
+       !Fits32(std::int64_t{a52} + kBdOuterSpare, "an outer spare area", outerSpare))) {
+    return false;
+  }
 
   reporter_.ShowStatus(erase_text::kErasing);
   Range(tracks * 100 + (twoLayers ? 400 : 200));
@@ -420,13 +446,13 @@ bool DiscEraser::QuickEraseBd() {
     Position(base + at + 100);
     return true;
   };
-  if (!step(kBdInnerStart, dds - kBdInnerStart, 0)) return false;
+  if (!step(kBdInnerStart, inner, 0)) return false;
   if (!twoLayers) {
-    if (!step(outer + 1, a48 + kBdSpareBlocks, 100)) return false;
+    if (!step(afterOuter, spare, 100)) return false;
   } else {
-    if (!step(end0 + 1, a48 + kBdSpareBlocks, 100)) return false;
-    if (!step(m140 * 8 - kBdSpareBlocks, a48 + kBdSpareBlocks, 200)) return false;
-    if (!step(outer + 1, a52 + kBdOuterSpare, 300)) return false;
+    if (!step(afterEnd0, spare, 100)) return false;
+    if (!step(middle, spare, 200)) return false;
+    if (!step(afterOuter, outerSpare, 300)) return false;
   }
   return Finish(true);
 }
@@ -446,9 +472,14 @@ bool DiscEraser::FullEraseBd() {
   const std::uint8_t layers = device_.BdLayerField();
   std::uint32_t length = 0;
   if (layers == 1) {
-    length = lastData + 1 - kBdInnerStart + kBdSpareBlocks;
+    if (!Fits32(std::int64_t{lastData} + 1 - kBdInnerStart + kBdSpareBlocks, "a data zone",
+                length)) {
+      return false;
+    }
   } else if (layers == 2) {
-    length = 2 * a48 + a40 + a52 + kBdDualExtra;
+    if (!Fits32(2 * std::int64_t{a48} + a40 + a52 + kBdDualExtra, "a data zone", length)) {
+      return false;
+    }
   } else {
     return Fail("the drive reported " + std::to_string(layers) +
                 " recording layers, so nothing was overwritten");

@@ -117,6 +117,9 @@ class DiscEraser {
   bool ReadTrackStart(std::uint32_t track, std::uint32_t& start);
   bool ReadLeadInStart(std::int32_t& leadIn);
   bool ReadBdFormat8(std::uint32_t& a40, std::uint32_t& a48, std::uint32_t& a52);
+  // `value`, worked out from the drive's fields, as a block address or count;
+  // false (the routine fails, naming `what`) when it does not fit 32 bits.
+  bool Fits32(std::int64_t value, const char* what, std::uint32_t& out);
   // The routine's last step: eject and the success message, or the failure
   // when an untested overwrite was refused.
   bool Finish(bool bd);

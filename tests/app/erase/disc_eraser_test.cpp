@@ -364,6 +364,66 @@ INSTANTIATE_TEST_SUITE_P(Durations, SelfEraseTest, ::testing::ValuesIn(kSelfEras
                          [](const auto& p) { return std::string(p.param.name); });
 
 // ---------------------------------------------------------------------------
+// Answers whose arithmetic would wrap
+
+struct ReplyPatch {
+  std::uint8_t opcode;
+  std::size_t offset;
+  std::vector<std::uint8_t> bytes;
+  int structureFormat = -1;
+};
+
+struct WrapCase {
+  const char* name;
+  std::string description;
+  bool quick;
+  std::vector<ReplyPatch> patches;
+};
+void PrintTo(const WrapCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const std::vector<std::uint8_t> kAllOnes{0xFF, 0xFF, 0xFF, 0xFF};
+
+const WrapCase kWraps[] = {
+    // The first layer's spare area: 08000000h clusters x 32 is 2^32 blocks.
+    {"BdrQuickSpareArea", std::string(kBdWriter) + "medium = bd-r\nsession = 2097152\n", true,
+     {{0xAD, 48, {0x08, 0, 0, 0}, 8}}},
+    {"BdrFullOuterSpareArea", std::string(kBdWriter) + "medium = bd-r\nsession = 2097152\n",
+     false, {{0xAD, 52, {0x08, 0, 0, 0}, 8}}},
+    // The middle area of a two-layer disc: 30000000h x 8 is beyond 32 bits.
+    {"BdrDlQuickMiddleArea", std::string(kBdWriter) + "medium = bd-r-dl\nsession = 14000000\n",
+     true, {{0xAD, 140, {0x30, 0, 0, 0}, 0}}},
+    // Two layers: 2 x A48 + FFFFFFFFh + A52 + 1211137.
+    {"BdrDlFullDataZone", std::string(kBdWriter) + "medium = bd-r-dl\nsession = 14000000\n",
+     false, {{0xAD, 40, kAllOnes, 8}}},
+    // No next writable address, and a last address of FFFFFFFFh: the recorded
+    // end FFFFFFFFh + 1 would be a length of 0.
+    {"DvdrFullRecordedEnd", std::string(kDvdWriter) + "medium = dvd-r\nsession = 1048576\n", false,
+     {{0x52, 7, {0x00}}, {0x25, 0, kAllOnes}}},
+    {"CdrFullRecordedEnd", Cd("session = 10000 20000 30000\n"), false,
+     {{0x52, 7, {0x00}}, {0x25, 0, kAllOnes}}},
+};
+
+class EraseWrapTest : public ::testing::TestWithParam<WrapCase> {};
+
+TEST_P(EraseWrapTest, FailsBeforeOverwritingAWrappedRange) {
+  const WrapCase& c = GetParam();
+  EraseRig rig(Describe(c.description));
+  for (const auto& patch : c.patches)
+    rig.drive->OverrideReplyBytes(patch.opcode, patch.offset, patch.bytes, patch.structureFormat);
+  EXPECT_EQ(DiscEraser(rig.device, rig.reporter).EraseDisc(c.quick), EraseOutcome::Failed);
+  ASSERT_EQ(rig.reporter.errors.size(), 1U);
+  EXPECT_NE(rig.reporter.errors[0].find("which no block address can hold"), std::string::npos)
+      << rig.reporter.errors[0];
+  EXPECT_TRUE(rig.EraseCommands() == std::vector<std::string>{kProbe});
+  EXPECT_TRUE(rig.reporter.information.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, EraseWrapTest, ::testing::ValuesIn(kWraps),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// ---------------------------------------------------------------------------
 // A fault at every step
 
 struct FaultCase {

@@ -60,6 +60,52 @@ TEST(VirtualConfigParser, ErrorsNameFileLineAndProblem) {
   }
 }
 
+// "session = 1 1 ... 1" with `tracks` tracks, `lines` times.
+std::string Sessions(int lines, int tracks) {
+  std::string text;
+  for (int i = 0; i < lines; ++i) {
+    text += "session =";
+    for (int t = 0; t < tracks; ++t) text += " 1";
+    text += "\n";
+  }
+  return text;
+}
+
+TEST(VirtualConfigParser, TracksAndSessionsAreBoundedByTheDiscKind) {
+  struct Case {
+    std::string text;
+    const char* message;  // empty: accepted
+  };
+  const Case cases[] = {
+      {"drive = cd-rw\nmedium = cd-r\n" + Sessions(1, 99), ""},
+      {"drive = cd-rw\nmedium = cd-r\n" + Sessions(1, 100),
+       "d.vdrive:3: the sessions so far declare 100 tracks, more than the 99 a cd-r disc can hold"},
+      // The medium may come last: the session line that goes beyond is named.
+      {"drive = cd-rw\n" + Sessions(1, 60) + Sessions(1, 40) + "medium = cd-rw\n",
+       "d.vdrive:3: the sessions so far declare 100 tracks, more than the 99 a cd-rw disc"},
+      {"drive = dvd-writer\nmedium = dvd+r\n" + Sessions(153, 1), ""},
+      {"drive = dvd-writer\nmedium = dvd+r\n" + Sessions(154, 1),
+       "d.vdrive:156: session 154 is more than the 153 sessions a dvd+r disc can hold"},
+      {"drive = dvd-writer\nmedium = dvd-r\n" + Sessions(2, 50),
+       "d.vdrive:4: the sessions so far declare 100 tracks, more than the 99 a dvd-r disc"},
+      {"drive = bd-writer\nmedium = bd-r\n" + Sessions(1, 7927), ""},
+      {"drive = bd-writer\nmedium = bd-r\n" + Sessions(1, 7928),
+       "d.vdrive:3: the sessions so far declare 7928 tracks, more than the 7927 a bd-r disc"},
+      {"drive = dvd-writer\nmedium = dvd-r\nsession = ,\n",
+       "d.vdrive:3: session takes the recorded blocks of each track, found none"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 60));
+    const auto parsed = ParseVirtualConfig(c.text, "d.vdrive", "");
+    if (std::string(c.message).empty()) {
+      EXPECT_TRUE(parsed.config) << parsed.error;
+    } else {
+      EXPECT_FALSE(parsed.config);
+      EXPECT_NE(parsed.error.find(c.message), std::string::npos) << parsed.error;
+    }
+  }
+}
+
 TEST(VirtualConfigParser, ValuesLandInTheConfiguration) {
   const auto parsed = ParseVirtualConfig(
       "drive = bd-writer   # a comment\nextensions = label, disc-erase\nlabel-rows = 0x100\n"
