@@ -448,6 +448,152 @@ TEST_P(EraseFaultTest, EveryStepThatFailsEndsInTheFailureMessage) {
 INSTANTIATE_TEST_SUITE_P(Routines, EraseFaultTest, ::testing::ValuesIn(kFaults),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// The log of a clean run of the erase, and how many commands went before the
+// question (fault counts start after it).
+struct CleanRun {
+  std::vector<virtualdrive::CommandRecord> log;
+  std::size_t atQuestion = 0;
+};
+CleanRun RunClean(const std::string& description, bool quick) {
+  CleanRun run;
+  EraseRig clean(Describe(description));
+  clean.reporter.onQuestion = [&] { run.atQuestion = clean.CommandsSent(); };
+  EXPECT_EQ(DiscEraser(clean.device, clean.reporter).EraseDisc(quick), EraseOutcome::Erased);
+  run.log = clean.drive->Log();
+  return run;
+}
+
+bool IsOverwrite(const virtualdrive::CommandRecord& r) {
+  return r.cdb[0] == 0xDF && (r.cdb[2] != 0xFF || r.cdb[3] != 0xFF);
+}
+
+// Between an overwrite and the drive's ready answer only TEST UNIT READY and
+// REQUEST SENSE may go to the drive. Returns the first command that broke this.
+std::string CommandSentWhileBusy(const std::vector<virtualdrive::CommandRecord>& log) {
+  bool busy = false;
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    const auto& r = log[i];
+    if (busy && r.cdb[0] != 0x00 && r.cdb[0] != 0x03) {
+      return "command " + std::to_string(i) + ": " + EraseRig::Hex(r.cdb);
+    }
+    if (IsOverwrite(r) && r.ok) busy = true;
+    if (r.cdb[0] == 0x00 && r.ok) busy = false;
+  }
+  return "";
+}
+
+const FaultCase kOverwriteEnds[] = {
+    {"DvdrQuick", std::string(kDvdWriter) + "medium = dvd-r\nsession = 1048576\n", true},
+    {"DvdrFull", std::string(kDvdWriter) + "medium = dvd-r\nsession = 1048576\n", false},
+    {"CdrQuick", Cd("session = 10000 20000 30000\n"), true},
+    {"CdrFull", Cd("session = 10000 20000 30000\n"), false},
+    {"BdrQuick", std::string(kBdWriter) + "medium = bd-r\nsession = 2097152\n", true},
+    {"BdrFull", std::string(kBdWriter) + "medium = bd-r\nsession = 2097152\n", false},
+};
+
+class OverwriteEndTest : public ::testing::TestWithParam<FaultCase> {};
+
+// The drive ends an overwrite with an error of the medium: the answer that
+// would have been "ready" is 3/0C/00 (write error). Every overwrite, the last
+// one included, fails the erase with that reason and nothing more is sent.
+TEST_P(OverwriteEndTest, AWriteErrorAtTheEndOfAnyOverwriteFailsTheErase) {
+  const FaultCase& c = GetParam();
+  const CleanRun clean = RunClean(c.description, c.quick);
+  std::vector<std::size_t> ends;  // the ready answer after each overwrite
+  for (std::size_t i = clean.atQuestion; i < clean.log.size(); ++i) {
+    if (!IsOverwrite(clean.log[i])) continue;
+    std::size_t j = i + 1;
+    while (j < clean.log.size() && !(clean.log[j].cdb[0] == 0x00 && clean.log[j].ok)) ++j;
+    ASSERT_LT(j, clean.log.size());
+    ends.push_back(j);
+  }
+  ASSERT_FALSE(ends.empty());
+  for (std::size_t end : ends) {
+    SCOPED_TRACE("ready answer " + std::to_string(end) + " of " + std::to_string(ends.back()));
+    EraseRig rig(Describe(c.description));
+    rig.reporter.onQuestion = [&] {
+      rig.drive->FailNthCommand(static_cast<std::uint32_t>(end - clean.atQuestion + 1),
+                                {3, 0x0C, 0x00});
+    };
+    EXPECT_EQ(DiscEraser(rig.device, rig.reporter).EraseDisc(c.quick), EraseOutcome::Failed);
+    ASSERT_EQ(rig.reporter.errors.size(), 1U);
+    EXPECT_NE(rig.reporter.errors[0].find("error while overwriting (sense 03/0C/00)"),
+              std::string::npos)
+        << rig.reporter.errors[0];
+    EXPECT_TRUE(rig.reporter.information.empty());
+    EXPECT_EQ(rig.CommandsSent(), end + 1);  // the faulty answer was the last command
+    EXPECT_FALSE(rig.drive->TrayOpen());
+  }
+}
+
+// A wait that ends early, on an answer that is neither ready nor busy (here the
+// unit attention 6/29/00 right after each overwrite): the drive is asked again
+// and gets no other command until it answers ready.
+TEST_P(OverwriteEndTest, AnotherAnswerDuringTheOverwriteIsAskedAgain) {
+  const FaultCase& c = GetParam();
+  const CleanRun clean = RunClean(c.description, c.quick);
+  ASSERT_EQ(CommandSentWhileBusy(clean.log), "");
+  std::vector<std::size_t> firstAnswers;
+  for (std::size_t i = clean.atQuestion; i + 1 < clean.log.size(); ++i) {
+    if (IsOverwrite(clean.log[i])) {
+      ASSERT_EQ(clean.log[i + 1].cdb[0], 0x00);
+      ASSERT_FALSE(clean.log[i + 1].ok);  // still busy
+      firstAnswers.push_back(i + 1);
+    }
+  }
+  ASSERT_FALSE(firstAnswers.empty());
+  for (std::size_t at : firstAnswers) {
+    SCOPED_TRACE("first answer " + std::to_string(at));
+    EraseRig rig(Describe(c.description));
+    rig.reporter.onQuestion = [&] {
+      rig.drive->FailNthCommand(static_cast<std::uint32_t>(at - clean.atQuestion + 1),
+                                {6, 0x29, 0x00});
+    };
+    EXPECT_EQ(DiscEraser(rig.device, rig.reporter).EraseDisc(c.quick), EraseOutcome::Erased)
+        << (rig.reporter.errors.empty() ? "" : rig.reporter.errors.back());
+    EXPECT_EQ(CommandSentWhileBusy(rig.drive->Log()), "");
+    EXPECT_EQ(rig.reporter.information, std::vector<std::string>{kErased});
+    EXPECT_TRUE(rig.drive->TrayOpen());  // the eject came after the overwrite
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Routines, OverwriteEndTest, ::testing::ValuesIn(kOverwriteEnds),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// The first READ DISC INFORMATION of the track count fails: the count reads 0
+// as on a blank disc, but the disc is recorded. The erase stops with the
+// drive's reason before any overwrite.
+TEST(EraseFaultTest, ARecordedDiscWhoseTracksCannotBeCountedIsNotErased) {
+  const FaultCase cases[] = {
+      // As the ready-made drives cdr-dye1 and dvdr hold them.
+      {"cdr-dye1 quick", Cd("atip-subtype = 1\nsession = 204800\n"), true},
+      {"dvdr quick", std::string(kDvdWriter) + "medium = dvd-r\nsession = 1048576\n", true},
+  };
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CleanRun clean = RunClean(c.description, c.quick);
+    std::size_t count = 0;  // the track count's disc information (24 bytes)
+    for (std::size_t i = clean.atQuestion; i < clean.log.size() && count == 0; ++i) {
+      const auto& r = clean.log[i];
+      if (r.cdb[0] == 0x51 && r.cdb[7] == 0 && r.cdb[8] == 24) count = i;
+    }
+    ASSERT_NE(count, 0U);
+    EraseRig rig(Describe(c.description));
+    rig.reporter.onQuestion = [&] {
+      rig.drive->FailNthCommand(static_cast<std::uint32_t>(count - clean.atQuestion + 1),
+                                {4, 0x44, 0x00});
+    };
+    EXPECT_EQ(DiscEraser(rig.device, rig.reporter).EraseDisc(c.quick), EraseOutcome::Failed);
+    ASSERT_EQ(rig.reporter.errors.size(), 1U);
+    EXPECT_NE(rig.reporter.errors[0].find(
+                  "the drive did not tell how many tracks the disc holds (sense 04/44/00)"),
+              std::string::npos)
+        << rig.reporter.errors[0];
+    EXPECT_EQ(rig.EraseCommands(), std::vector<std::string>{kProbe});
+    EXPECT_TRUE(rig.reporter.information.empty());
+  }
+}
+
 TEST(EraseFaultTest, ADriveThatStaysBusyAfterTheQuestionDoesNotFinish) {
   EraseRig rig(Describe(std::string(kDvdWriter) + "medium = dvd-r\nsession = 1048576\n"));
   // After the question: the probe and the second classification answer, then
