@@ -1,4 +1,5 @@
 #include "cli/cli_app.h"
+#include "cli/drive_argument.h"
 
 #include "build_version.h"
 #include "cli/drives_command.h"
@@ -136,7 +137,7 @@ int CliApp::Run(const std::vector<std::string>& args, std::ostream& out, std::os
       }
       virtualSpecs.push_back(spec);
     } else {
-      err << "corvantis-cli: unknown option " << arg << " (try --help)\n";
+      err << "corvantis-cli: unknown option " << ShownArgument(arg) << " (try --help)\n";
       return kExitUsage;
     }
   }
@@ -154,7 +155,7 @@ int CliApp::Run(const std::vector<std::string>& args, std::ostream& out, std::os
   }
   Subcommand* command = Find(commandName);
   if (command == nullptr) {
-    err << "corvantis-cli: unknown command \"" << commandName
+    err << "corvantis-cli: unknown command \"" << ShownArgument(commandName)
         << "\" (drives, media, eject or erase; try --help)\n";
     return kExitUsage;
   }
@@ -162,7 +163,7 @@ int CliApp::Run(const std::vector<std::string>& args, std::ostream& out, std::os
   DriveHostSetup setup = factory_(virtualSpecs, clock_);
   if (!setup.problems.empty() || !setup.host) {
     for (const auto& problem : setup.problems) {
-      err << "corvantis-cli: virtual drive \"" << problem.RootPath
+      err << "corvantis-cli: virtual drive \"" << ShownArgument(problem.RootPath)
           << "\": " << problem.Problem.reason;
       if (!problem.Problem.fix.empty()) err << "; to fix: " << problem.Problem.fix;
       err << '\n';
