@@ -13,9 +13,9 @@ namespace corvantis {
 class InstanceLock {
  public:
   enum class Result {
-    Acquired,        // this object holds the lock
-    HeldByAnother,   // a running instance holds it
-    Failed,          // the lock file cannot be made or locked (see ErrorText)
+    Acquired,       // this object holds the lock
+    HeldByAnother,  // a running instance holds it
+    Failed,         // the lock file cannot be made or locked (see ErrorText)
   };
 
   InstanceLock();

@@ -41,7 +41,13 @@ bool WriteUserFile(const QString& path, const QByteArray& data, QString* problem
 // Notes about user files that were refused, in plain words ("<path> was not
 // read: it is a FIFO, not a regular file"). Each note goes to the log
 // (standard error) at once and is kept until the window takes it for its
-// status bar.
+// status bar; a text already noted in this run is not noted again.
+// For the platform parts: a refusal in plain words ("<path> was not read:
+// <why>", "<path> was not written: <why>"), noted. The read gives State::Refused;
+// the write false, with the text in `problem` when given.
+UserFileRead RefuseUserFileRead(const QString& path, const QString& why);
+bool RefuseUserFileWrite(const QString& path, const QString& why, QString* problem);
+
 // The window sets a sink to show notes in its status bar; notes made before
 // that are kept and handed to the sink when it is set.
 void NoteUserFileProblem(const QString& text);

@@ -27,14 +27,6 @@ QString SystemText(int error) {
   return QString::fromLocal8Bit(std::strerror(error));
 }
 
-UserFileRead Refused(const QString& path, const QString& why) {
-  UserFileRead result;
-  result.state = UserFileRead::State::Refused;
-  result.problem = path + QStringLiteral(" was not read: ") + why;
-  NoteUserFileProblem(result.problem);
-  return result;
-}
-
 bool WriteAll(int fd, const QByteArray& data) {
   const char* at = data.constData();
   qint64 left = data.size();
@@ -68,21 +60,23 @@ UserFileRead ReadUserFile(const QString& path, std::int64_t limit) {
     const int error = errno;
     if (error == ENOENT) return {};
     if (error == ELOOP) {
-      return Refused(path, QStringLiteral("it is a symbolic link; put the file itself there"));
+      return RefuseUserFileRead(path,
+                                QStringLiteral("it is a symbolic link; put the file itself there"));
     }
-    return Refused(path, SystemText(error));
+    return RefuseUserFileRead(path, SystemText(error));
   }
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     const QString kind = KindOf(info.st_mode);
     ::close(fd);
-    return Refused(path, QStringLiteral("it is %1, not a regular file").arg(kind));
+    return RefuseUserFileRead(path, QStringLiteral("it is %1, not a regular file").arg(kind));
   }
   if (info.st_size > limit) {
     ::close(fd);
-    return Refused(path, QStringLiteral("it holds %1 bytes, more than the %2 bytes allowed")
-                             .arg(static_cast<qint64>(info.st_size))
-                             .arg(static_cast<qint64>(limit)));
+    return RefuseUserFileRead(path,
+                              QStringLiteral("it holds %1 bytes, more than the %2 bytes allowed")
+                                  .arg(static_cast<qint64>(info.st_size))
+                                  .arg(static_cast<qint64>(limit)));
   }
   UserFileRead result;
   result.state = UserFileRead::State::Read;
@@ -90,32 +84,29 @@ UserFileRead ReadUserFile(const QString& path, std::int64_t limit) {
   result.data.resize(static_cast<qsizetype>(limit + 1));
   qint64 total = 0;
   while (total <= limit) {
-    const ssize_t n = ::read(fd, result.data.data() + total, static_cast<size_t>(limit + 1 - total));
+    const ssize_t n =
+        ::read(fd, result.data.data() + total, static_cast<size_t>(limit + 1 - total));
     if (n < 0) {
       if (errno == EINTR) continue;
       const int error = errno;
       ::close(fd);
-      return Refused(path, SystemText(error));
+      return RefuseUserFileRead(path, SystemText(error));
     }
     if (n == 0) break;
     total += n;
   }
   ::close(fd);
   if (total > limit) {
-    return Refused(path, QStringLiteral("it holds more than the %1 bytes allowed")
-                             .arg(static_cast<qint64>(limit)));
+    return RefuseUserFileRead(
+        path,
+        QStringLiteral("it holds more than the %1 bytes allowed").arg(static_cast<qint64>(limit)));
   }
   result.data.resize(static_cast<qsizetype>(total));
   return result;
 }
 
 bool WriteUserFile(const QString& path, const QByteArray& data, QString* problem) {
-  const auto fail = [&](const QString& why) {
-    const QString text = path + QStringLiteral(" was not written: ") + why;
-    NoteUserFileProblem(text);
-    if (problem) *problem = text;
-    return false;
-  };
+  const auto fail = [&](const QString& why) { return RefuseUserFileWrite(path, why, problem); };
   const QByteArray name = QFile::encodeName(path);
   struct stat info {};
   if (::lstat(name.constData(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {

@@ -5,43 +5,27 @@
 #include <QSaveFile>
 
 namespace corvantis {
-namespace {
-
-UserFileRead Refused(const QString& path, const QString& why) {
-  UserFileRead result;
-  result.state = UserFileRead::State::Refused;
-  result.problem = path + QStringLiteral(" was not read: ") + why;
-  NoteUserFileProblem(result.problem);
-  return result;
-}
-
-}  // namespace
-
 UserFileRead ReadUserFile(const QString& path, std::int64_t limit) {
   const QFileInfo info(path);
   if (!info.exists() && !info.isSymLink()) return {};
   if (info.isSymLink() || info.isShortcut()) {
-    return Refused(path, QStringLiteral("it is a link; put the file itself there"));
+    return RefuseUserFileRead(path, QStringLiteral("it is a link; put the file itself there"));
   }
-  if (!info.isFile()) return Refused(path, QStringLiteral("it is not a regular file"));
+  if (!info.isFile()) return RefuseUserFileRead(path, QStringLiteral("it is not a regular file"));
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return Refused(path, file.errorString());
+  if (!file.open(QIODevice::ReadOnly)) return RefuseUserFileRead(path, file.errorString());
   UserFileRead result;
   result.state = UserFileRead::State::Read;
   result.data = file.read(limit + 1);
   if (result.data.size() > limit) {
-    return Refused(path, QStringLiteral("it holds more than the %1 bytes allowed").arg(limit));
+    return RefuseUserFileRead(path,
+                              QStringLiteral("it holds more than the %1 bytes allowed").arg(limit));
   }
   return result;
 }
 
 bool WriteUserFile(const QString& path, const QByteArray& data, QString* problem) {
-  const auto fail = [&](const QString& why) {
-    const QString text = path + QStringLiteral(" was not written: ") + why;
-    NoteUserFileProblem(text);
-    if (problem) *problem = text;
-    return false;
-  };
+  const auto fail = [&](const QString& why) { return RefuseUserFileWrite(path, why, problem); };
   const QFileInfo info(path);
   if (info.isSymLink() || info.isShortcut()) {
     // A link is replaced, never written through.

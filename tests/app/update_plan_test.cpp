@@ -95,8 +95,9 @@ TEST(NextSlotTest, ASlotTheClocksSkipIsTheFirstTimeAfterTheGap) {
       {"every day 02:00 from Saturday 23:00", QDateTime(QDate(2026, 3, 28), QTime(23, 0), berlin),
        0, 2, utc(3, 29, 1, 0), 3 * 3600},
       // Sunday 03:30 CEST = 01:30 UTC; Monday's 02:00 CEST exists (00:00 UTC).
-      {"every day 02:00 from Sunday 03:30 CEST", QDateTime(QDate(2026, 3, 29), QTime(3, 30), berlin),
-       0, 2, utc(3, 30, 0, 0), 22 * 3600 + 1800},
+      {"every day 02:00 from Sunday 03:30 CEST",
+       QDateTime(QDate(2026, 3, 29), QTime(3, 30), berlin), 0, 2, utc(3, 30, 0, 0),
+       22 * 3600 + 1800},
   };
   for (const Case& c : cases) {
     const QDateTime slot = NextSlot(c.now, c.day, c.hour);

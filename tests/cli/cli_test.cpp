@@ -136,7 +136,8 @@ TEST_F(CliTest, ArgumentsAreEchoedPrintableAndCut) {
   }
   // A short argument is shown whole.
   EXPECT_EQ(Run({"burn"}).err,
-            "corvantis-cli: unknown command \"burn\" (drives, media, eject or erase; try --help)\n");
+            "corvantis-cli: unknown command \"burn\" (drives, media, eject or erase; try "
+            "--help)\n");
 }
 
 TEST_F(CliTest, DrivesListsIdentityTypeBusAndAddress) {

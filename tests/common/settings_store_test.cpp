@@ -208,7 +208,8 @@ TEST_F(SettingsStoreTest, AHiveThatIsALinkIsNeitherReadNorWrittenThrough) {
   TakeUserFileNotes();
   // Another file of the same shape, somewhere else.
   const QString other = dir_.filePath("other.json");
-  const QByteArray otherText = "{\"SOFTWARE\":{\"CORVANTIS\":{\"N\":{\"type\":\"integer\",\"value\":3}}}}";
+  const QByteArray otherText =
+      "{\"SOFTWARE\":{\"CORVANTIS\":{\"N\":{\"type\":\"integer\",\"value\":3}}}}";
   {
     QFile file(other);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -292,13 +293,10 @@ TEST_F(SettingsStoreTest, TheAutostartEntryReplacesALinkAndReadsNoFifo) {
 
   ASSERT_TRUE(QFile::remove(entry));
   ASSERT_EQ(::mkfifo(QFile::encodeName(entry).constData(), 0600), 0);
-  EXPECT_EQ(testing::RunBounded(
-                [&] {
-                  return RegReadString(store_, RegistryRoot::LocalMachine, run, name).isEmpty() ? 0
-                                                                                                 : 1;
-                },
-                10),
-            0);
+  const auto readEntry = [&] {
+    return RegReadString(store_, RegistryRoot::LocalMachine, run, name).isEmpty() ? 0 : 1;
+  };
+  EXPECT_EQ(testing::RunBounded(readEntry, 10), 0);
   // A FIFO is not replaced either: the write is refused and says so.
   TakeUserFileNotes();
   if (::testing::Test::HasFailure()) return;  // the write would block on the FIFO

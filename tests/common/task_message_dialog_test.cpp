@@ -190,8 +190,8 @@ TEST_F(TaskMessageDialogTest, ResultsOfTheWaysToCloseABox) {
     EXPECT_TRUE(ShowTaskDialog(2, 1, "T", "M", "", "", "")) << c.how;
     using Preset = void (TTaskMessageDialog::*)(const QString&, const QString&, const QString&,
                                                 const QString&, const QString&);
-    for (Preset preset : {&TTaskMessageDialog::PresetInformation, &TTaskMessageDialog::PresetWarning,
-                          &TTaskMessageDialog::PresetError}) {
+    for (Preset preset : {&TTaskMessageDialog::PresetInformation,
+                          &TTaskMessageDialog::PresetWarning, &TTaskMessageDialog::PresetError}) {
       TTaskMessageDialog box;
       (box.*preset)("T", "M", "", "", "");
       WhenOpen(c.close);
