@@ -9,6 +9,12 @@
 #include "cli/media_command.h"
 
 namespace corvantis::cli {
+namespace {
+
+// A reason may quote what it was given (a description file's name).
+constexpr std::size_t kShownReasonLength = 400;
+
+}  // namespace
 
 CliApp::CliApp(HostFactory factory, Clock& clock, std::shared_ptr<Terminal> terminal)
     : factory_(std::move(factory)), clock_(clock) {
@@ -164,8 +170,10 @@ int CliApp::Run(const std::vector<std::string>& args, std::ostream& out, std::os
   if (!setup.problems.empty() || !setup.host) {
     for (const auto& problem : setup.problems) {
       err << "corvantis-cli: virtual drive \"" << ShownArgument(problem.RootPath)
-          << "\": " << problem.Problem.reason;
-      if (!problem.Problem.fix.empty()) err << "; to fix: " << problem.Problem.fix;
+          << "\": " << ShownArgument(problem.Problem.reason, kShownReasonLength);
+      if (!problem.Problem.fix.empty()) {
+        err << "; to fix: " << ShownArgument(problem.Problem.fix, kShownReasonLength);
+      }
       err << '\n';
     }
     return kExitVirtualDrive;

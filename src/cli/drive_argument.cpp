@@ -51,9 +51,9 @@ std::string DisplayText(const std::string& text) {
   return shown;
 }
 
-std::string ShownArgument(const std::string& text) {
-  std::string shown = DisplayText(text.substr(0, kShownArgumentLength + 1));
-  if (shown.size() > kShownArgumentLength) shown = shown.substr(0, kShownArgumentLength) + "...";
+std::string ShownArgument(const std::string& text, std::size_t limit) {
+  std::string shown = DisplayText(text.substr(0, limit + 1));
+  if (shown.size() > limit) shown = shown.substr(0, limit) + "...";
   return shown;
 }
 

@@ -29,9 +29,9 @@ void ReportEmptyTable(const CliContext& context);
 std::string DisplayText(const std::string& text);
 
 // What the user typed (or any text from outside), to be shown in a message:
-// DisplayText, cut to kShownArgumentLength characters with "..." after it, so
-// that no escape sequence or line break reaches the terminal as it is.
+// DisplayText, cut to `limit` characters with "..." after it, so that no
+// escape sequence or line break reaches the terminal as it is.
 inline constexpr std::size_t kShownArgumentLength = 64;
-std::string ShownArgument(const std::string& text);
+std::string ShownArgument(const std::string& text, std::size_t limit = kShownArgumentLength);
 
 }  // namespace corvantis::cli

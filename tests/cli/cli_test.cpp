@@ -134,6 +134,14 @@ TEST_F(CliTest, ArgumentsAreEchoedPrintableAndCut) {
     EXPECT_EQ(run.err, c.line);
     EXPECT_EQ(run.err.find('\x1b'), std::string::npos);
   }
+  // A virtual drive's name comes back in the reason too: on one line, escaped.
+  const CliRun named = Run({"--virtual-drive", "ab\x1b[2J\ncd", "drives"});
+  EXPECT_EQ(named.status, kExitVirtualDrive);
+  EXPECT_EQ(named.err.rfind("corvantis-cli: virtual drive \"ab?[2J?cd\": 'ab?[2J?cd' is not", 0),
+            0U)
+      << named.err;
+  EXPECT_EQ(Lines(named.err), 1U) << named.err;
+  EXPECT_EQ(named.err.find('\x1b'), std::string::npos);
   // A short argument is shown whole.
   EXPECT_EQ(Run({"burn"}).err,
             "corvantis-cli: unknown command \"burn\" (drives, media, eject or erase; try "
