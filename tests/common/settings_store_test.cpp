@@ -305,5 +305,31 @@ TEST_F(SettingsStoreTest, TheAutostartEntryReplacesALinkAndReadsNoFifo) {
             QStringList{entry + " was not written: it is a FIFO, not a regular file"});
 }
 
+// The window's status bar takes the notes through the sink: the ones made
+// before it was set, then each new one as it comes, each text once.
+TEST_F(SettingsStoreTest, RefusalNotesReachTheStatusBarSinkOnce) {
+  const QString hive = store_.locations().userHiveFile;
+  QDir().mkpath(QFileInfo(hive).absolutePath());
+  ASSERT_TRUE(QFile::link("/dev/zero", hive));
+  TakeUserFileNotes();
+  const QString note = hive + " was not read: it is a symbolic link; put the file itself there";
+  EXPECT_EQ(RegReadInteger(store_, kKey, "N", 5), 5);  // before the window is up
+  QStringList shown;
+  SetUserFileNoteSink([&shown](const QString& text) { shown.append(text); });
+  EXPECT_EQ(shown, QStringList{note});
+  EXPECT_EQ(RegReadInteger(store_, kKey, "N", 5), 5);  // the same refusal again
+  EXPECT_EQ(shown, QStringList{note});
+  const QString entry = dir_.filePath("autostart/corvantis.desktop");
+  QDir().mkpath(dir_.filePath("autostart"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(entry).constData(), 0600), 0);
+  EXPECT_EQ(RegReadString(store_, RegistryRoot::LocalMachine, kRunKeyPath.toString(),
+                          kRunValueName.toString()),
+            QString());
+  EXPECT_EQ(shown,
+            (QStringList{note, entry + " was not read: it is a FIFO, not a regular file"}));
+  SetUserFileNoteSink(nullptr);
+  EXPECT_TRUE(TakeUserFileNotes().isEmpty());
+}
+
 }  // namespace
 }  // namespace corvantis
