@@ -1,4 +1,5 @@
 #include "cli/cli_app.h"
+#include "cli/drive_argument.h"
 
 #include "build_version.h"
 #include "cli/drives_command.h"
@@ -8,6 +9,12 @@
 #include "cli/media_command.h"
 
 namespace corvantis::cli {
+namespace {
+
+// A reason may quote what it was given (a description file's name).
+constexpr std::size_t kShownReasonLength = 400;
+
+}  // namespace
 
 CliApp::CliApp(HostFactory factory, Clock& clock, std::shared_ptr<Terminal> terminal)
     : factory_(std::move(factory)), clock_(clock) {
@@ -137,7 +144,7 @@ int CliApp::Run(const std::vector<std::string>& args, std::ostream& out, std::os
       }
       virtualSpecs.push_back(spec);
     } else {
-      err << "corvantis-cli: unknown option " << arg << " (try --help)\n";
+      err << "corvantis-cli: unknown option " << ShownArgument(arg) << " (try --help)\n";
       return kExitUsage;
     }
   }
@@ -155,7 +162,7 @@ int CliApp::Run(const std::vector<std::string>& args, std::ostream& out, std::os
   }
   Subcommand* command = Find(commandName);
   if (command == nullptr) {
-    err << "corvantis-cli: unknown command \"" << commandName
+    err << "corvantis-cli: unknown command \"" << ShownArgument(commandName)
         << "\" (drives, media, eject or erase; try --help)\n";
     return kExitUsage;
   }
@@ -163,9 +170,11 @@ int CliApp::Run(const std::vector<std::string>& args, std::ostream& out, std::os
   DriveHostSetup setup = factory_(virtualSpecs, clock_);
   if (!setup.problems.empty() || !setup.host) {
     for (const auto& problem : setup.problems) {
-      err << "corvantis-cli: virtual drive \"" << problem.RootPath
-          << "\": " << problem.Problem.reason;
-      if (!problem.Problem.fix.empty()) err << "; to fix: " << problem.Problem.fix;
+      err << "corvantis-cli: virtual drive \"" << ShownArgument(problem.RootPath)
+          << "\": " << ShownArgument(problem.Problem.reason, kShownReasonLength);
+      if (!problem.Problem.fix.empty()) {
+        err << "; to fix: " << ShownArgument(problem.Problem.fix, kShownReasonLength);
+      }
       err << '\n';
     }
     return kExitVirtualDrive;

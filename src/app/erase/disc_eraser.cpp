@@ -8,6 +8,9 @@ namespace {
 constexpr std::uint8_t kSenseNotReady = 2;
 constexpr std::uint8_t kAscBecomingReady = 0x04;
 constexpr std::uint8_t kAscNoMedium = 0x3A;
+constexpr std::uint8_t kSenseMediumError = 3;
+constexpr std::uint8_t kSenseHardwareError = 4;
+constexpr std::uint8_t kDiscStatusMask = 0x03;  // READ DISC INFORMATION byte 2: 0 = empty
 constexpr std::uint8_t kTrackByNumber = 1;
 
 // Lengths and places of the overwrites.
@@ -177,25 +180,54 @@ bool DiscEraser::ReadyCheck() {
               " seconds (" + DriveSaid() + ")");
 }
 
+DiscEraser::BusyAnswer DiscEraser::PollWhileBusy(std::int64_t& otherSince) {
+  if (device_.TestUnitReady()) return BusyAnswer::Ready;
+  if (device_.SenseKeyIs(kSenseMediumError) || device_.SenseKeyIs(kSenseHardwareError)) {
+    Fail("the drive reported an error while overwriting (" + DriveSaid() + ")");
+    return BusyAnswer::Failed;
+  }
+  if (device_.SenseKeyAscMatch(kSenseNotReady, kAscNoMedium)) {
+    Fail("the disc was taken out");
+    return BusyAnswer::Failed;
+  }
+  if (device_.SenseKeyAscMatch(kSenseNotReady, kAscBecomingReady)) {
+    otherSince = -1;
+    return BusyAnswer::Busy;
+  }
+  // A unit attention, a refusal on the way, an answer we do not know: the
+  // overwrite may still run, so the drive is only asked again.
+  const std::int64_t now = device_.GetClock().NowNanoseconds();
+  if (otherSince < 0) otherSince = now;
+  if (now - otherSince >= std::int64_t{kReadySeconds} * 1'000'000'000) {
+    Fail("the drive did not answer ready within " + std::to_string(kReadySeconds) +
+         " seconds after the overwrite (" + DriveSaid() + ")");
+    return BusyAnswer::Failed;
+  }
+  return BusyAnswer::Other;
+}
+
 bool DiscEraser::WaitWhileBecomingReady(std::int64_t base, bool bd) {
   Clock& clock = device_.GetClock();
   const std::int64_t start = clock.NowNanoseconds();
   const auto limit = static_cast<std::int64_t>(kBusyLimitSeconds * 1e9);
-  device_.TestUnitReady();
-  while (device_.SenseKeyAscMatch(kSenseNotReady, kAscBecomingReady)) {
-    std::uint32_t progress = device_.ProgressIndicator();
-    if (bd) {
-      progress = device_.RequestSense(32) ? device_.GetBe16(16) : 0;
+  std::int64_t otherSince = -1;
+  for (;;) {
+    const BusyAnswer answer = PollWhileBusy(otherSince);
+    if (answer == BusyAnswer::Ready) return true;
+    if (answer == BusyAnswer::Failed) return false;
+    if (answer == BusyAnswer::Busy) {
+      std::uint32_t progress = device_.ProgressIndicator();
+      if (bd) {
+        progress = device_.RequestSense(32) ? device_.GetBe16(16) : 0;
+      }
+      Position(base + progress * 100 / 65536);
     }
-    Position(base + progress * 100 / 65536);
     if (clock.NowNanoseconds() - start >= limit) {
       return Fail("the drive was still busy after " +
                   std::to_string(static_cast<int>(kBusyLimitSeconds / 3600)) + " hours");
     }
     waitTimer_.WaitSeconds(1.0);
-    device_.TestUnitReady();
   }
-  return true;
 }
 
 bool DiscEraser::Overwrite(std::uint32_t start, std::uint32_t length) {
@@ -217,6 +249,18 @@ void DiscEraser::OverwriteUntested(std::uint32_t start, std::uint32_t length) {
   if (device_.EraseRange(start, length, false, true)) return;
   refusedUntested_.push_back(std::to_string(length) + " blocks at " + Hex32(start) + " (" +
                              DriveSaid() + ")");
+}
+
+bool DiscEraser::CountTracks(std::int64_t& tracks) {
+  tracks = device_.CdTrackCount();
+  if (tracks > 0) return true;
+  // A failed query also counts no tracks: only an empty disc really has none.
+  const std::string said = DriveSaid();
+  if (!device_.ReadDiscInformation(256) || device_.LastTransferred() < 3) {
+    return Fail("the drive did not tell how many tracks the disc holds (" + DriveSaid() + ")");
+  }
+  if ((device_.GetByte(2) & kDiscStatusMask) == 0) return true;
+  return Fail("the drive did not tell how many tracks the disc holds (" + said + ")");
 }
 
 bool DiscEraser::ReadTrackStart(std::uint32_t track, std::uint32_t& start) {
@@ -279,7 +323,8 @@ bool DiscEraser::Finish(bool bd) {
 
 bool DiscEraser::QuickEraseCd() {
   if (!ReadyCheck()) return false;
-  const std::int64_t tracks = device_.CdTrackCount();
+  std::int64_t tracks = 0;
+  if (!CountTracks(tracks)) return false;
   reporter_.ShowStatus(erase_text::kErasing);
   Range(tracks * 100 + 100);
   for (std::int64_t i = 1; i <= tracks; ++i) {
@@ -333,7 +378,8 @@ bool DiscEraser::FullEraseCd() {
 
 bool DiscEraser::QuickEraseDvd(std::uint8_t mediaType) {
   if (!ReadyCheck()) return false;
-  const std::int64_t tracks = device_.CdTrackCount();
+  std::int64_t tracks = 0;
+  if (!CountTracks(tracks)) return false;
   const auto dataStart = static_cast<std::uint32_t>(device_.DataAreaStart());
   const auto dataEnd = static_cast<std::uint32_t>(device_.DataAreaEnd());
   const bool dualLayerMinus = mediaType == 21 && device_.LayerCount() > 1;
@@ -499,12 +545,18 @@ bool DiscEraser::DriveSideErase(bool quick) {
   const auto maxTicks = static_cast<std::int64_t>(kBusyLimitSeconds * 1000.0 / kTickMs);
   Range(limit);
   std::int64_t tick = 0;
-  while (!device_.TestUnitReady() && device_.SenseKeyAscMatch(kSenseNotReady, kAscBecomingReady)) {
+  std::int64_t otherSince = -1;
+  for (;;) {
+    const BusyAnswer answer = PollWhileBusy(otherSince);
+    if (answer == BusyAnswer::Ready) break;
+    if (answer == BusyAnswer::Failed) return false;
     if (tick >= maxTicks) {
       return Fail("the drive was still erasing after " +
                   std::to_string(static_cast<int>(kBusyLimitSeconds / 3600)) + " hours");
     }
     waitTimer_.WaitMilliseconds(kTickMs);
+    // Answers other than busy are asked again without moving the bar.
+    if (answer != BusyAnswer::Busy) continue;
     if (tick == 60) reporter_.ShowStatus(erase_text::kErasing);
     if (tick == 360) reporter_.ShowStatus(erase_text::kPleaseWait);
     if (tick > threshold) {
@@ -514,11 +566,6 @@ bool DiscEraser::DriveSideErase(bool quick) {
       Position(tick);
     }
     ++tick;
-  }
-  // The drive stopped with an error of the medium or of its own: it did not
-  // finish.
-  if (device_.SenseKeyIs(3) || device_.SenseKeyIs(4)) {
-    return Fail("the drive stopped with an error (" + DriveSaid() + ")");
   }
   return Finish(false);
 }
