@@ -74,8 +74,7 @@ DriveHostSetup MakeDriveHostWith(std::unique_ptr<DriveHost> system,
     auto opened = virtualdrive::OpenVirtualDrive(spec, clock, options);
     if (!opened) {
       setup.problems.push_back(
-          {spec,
-           {opened.error, "name a ready-made virtual drive or a description file (.vdrive)"}});
+          {spec, {opened.error, opened.fix}});
       continue;
     }
     HostDrive listing;

@@ -146,6 +146,7 @@ TEST(VirtualDriveOpen, ByReadyMadeNameOrByPath) {
   EXPECT_FALSE(unknown);
   EXPECT_NE(unknown.error.find("no virtual drive named 'nope'"), std::string::npos);
   EXPECT_NE(unknown.error.find("dvdr"), std::string::npos) << "lists the ready-made ones";
+  EXPECT_EQ(unknown.fix, "name a ready-made virtual drive or a description file (.vdrive)");
 
   auto missing = OpenVirtualDrive("../nowhere/x.vdrive", clock);
   EXPECT_FALSE(missing);
@@ -164,16 +165,27 @@ TEST(VirtualDriveOpen, EnvironmentFolderComesFirstAndBadFilesSayWhy) {
   fs::create_directories(dir);
   std::ofstream(dir / "dvdr.vdrive") << "drive = cd-rom\nmedium = cd-rom\n";
   std::ofstream(dir / "broken.vdrive") << "drive = cd-rom\nmedium = floppy\n";
+  std::ofstream(dir / "badfile.vdrive") << "drive = cd-rom\nmedium = cd-rom\noverlay = /dev/null\n";
   ::setenv(kVirtualDirVariable, dir.c_str(), 1);
   ManualClock clock;
   auto shadowed = OpenVirtualDrive("dvdr", clock);
   auto broken = OpenVirtualDrive("broken", clock);
+  auto badFile = OpenVirtualDrive("badfile", clock);
   ::unsetenv(kVirtualDirVariable);
   ASSERT_TRUE(shadowed) << shadowed.error;
   EXPECT_EQ(shadowed.drive->Config().drive.kind, DriveKind::CdRom);
   EXPECT_FALSE(broken);
   EXPECT_NE(broken.error.find("broken.vdrive:2: unknown medium 'floppy'"), std::string::npos)
       << broken.error;
+  EXPECT_EQ(broken.fix, "correct the line named in the description file " +
+                            (dir / "broken.vdrive").string());
+  // A description that loads but names a device as its overlay: the fix points
+  // at the file, not at the name the user gave.
+  EXPECT_FALSE(badFile);
+  EXPECT_NE(badFile.error.find("/dev/null"), std::string::npos) << badFile.error;
+  EXPECT_EQ(badFile.fix, "correct the image or overlay that the description file " +
+                             (dir / "badfile.vdrive").string() +
+                             " names (each must be a regular file in an existing folder)");
 }
 
 }  // namespace
