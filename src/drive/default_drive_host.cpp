@@ -58,6 +58,15 @@ StorageBusType BusTypeFromName(std::string_view name) {
   return StorageBusType::Virtual;
 }
 
+HostDrive VirtualDriveListing(const virtualdrive::VirtualDrive& drive) {
+  HostDrive listing;
+  listing.rootPath = drive.Describe();
+  listing.commandNode = listing.rootPath;
+  listing.busType = BusTypeFromName(drive.Config().drive.bus);
+  listing.address.port = -1;
+  return listing;
+}
+
 DriveHostSetup MakeDefaultDriveHost(const std::vector<std::string>& virtualSpecs, Clock& clock,
                                     std::optional<double> timeScale) {
   return MakeDriveHostWith(MakeSystemDriveHost(), virtualSpecs, clock, timeScale);
@@ -73,16 +82,10 @@ DriveHostSetup MakeDriveHostWith(std::unique_ptr<DriveHost> system,
   for (const auto& spec : virtualSpecs) {
     auto opened = virtualdrive::OpenVirtualDrive(spec, clock, options);
     if (!opened) {
-      setup.problems.push_back(
-          {spec, {opened.error, opened.fix}});
+      setup.problems.push_back({spec, {opened.error, opened.fix}});
       continue;
     }
-    HostDrive listing;
-    listing.rootPath = opened.drive->Describe();
-    listing.commandNode = listing.rootPath;
-    listing.busType = BusTypeFromName(opened.drive->Config().drive.bus);
-    // No address: the table numbers the virtual drives after the system's.
-    listing.address.port = -1;
+    HostDrive listing = VirtualDriveListing(*opened.drive);
     std::shared_ptr<virtualdrive::VirtualDrive> drive = std::move(opened.drive);
     const std::string name = listing.rootPath;
     setup.virtualDrives.push_back(drive);

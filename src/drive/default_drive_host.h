@@ -55,6 +55,10 @@ DriveHostSetup MakeDriveHostWith(std::unique_ptr<DriveHost> system,
 // The storage bus a virtual drive description names ("usb", "sata", ...).
 StorageBusType BusTypeFromName(std::string_view name);
 
+// How a host lists a virtual drive: by its name, on the bus its description
+// names, with no address (the table numbers virtual drives after the system's).
+HostDrive VirtualDriveListing(const virtualdrive::VirtualDrive& drive);
+
 // A transport that forwards to a transport shared with others, so one drive
 // can be opened and closed many times and keep its state.
 class SharedTransport final : public Transport {

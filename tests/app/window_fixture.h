@@ -32,11 +32,7 @@ inline HeldDrives HoldVirtualDrives(const std::vector<std::string>& specs, Clock
     auto opened = virtualdrive::OpenVirtualDrive(spec, clock);
     EXPECT_TRUE(opened) << opened.error;
     if (!opened) continue;
-    HostDrive listing;
-    listing.rootPath = opened.drive->Describe();
-    listing.commandNode = listing.rootPath;
-    listing.busType = BusTypeFromName(opened.drive->Config().drive.bus);
-    listing.address.port = -1;
+    HostDrive listing = VirtualDriveListing(*opened.drive);
     std::shared_ptr<virtualdrive::VirtualDrive> drive = std::move(opened.drive);
     held.drives.push_back(drive);
     EXPECT_TRUE(host->AddExtra(SharedExtraDrive(std::move(listing), drive)));
