@@ -18,7 +18,7 @@ CC=clang CXX=clang++ BUILD_DIR="$fuzz_dir" "$root/scripts/build.sh" \
   -DCORVANTIS_BUILD_FUZZ=ON -DCORVANTIS_SANITIZE=ON -DCORVANTIS_BUILD_GUI=OFF \
   -DCORVANTIS_BUILD_TESTS=OFF -DCORVANTIS_BUILD_BENCH=OFF
 
-for target in media_queries_fuzz; do
+for target in media_queries_fuzz virtual_config_fuzz; do
   corpus="$fuzz_dir/corpus/$target"
   log="$fuzz_dir/$target.log"
   mkdir -p "$corpus"
@@ -33,5 +33,7 @@ for target in media_queries_fuzz; do
     echo "fuzz: $target failed (log: $log)"
     exit 1
   fi
+  # Executions and coverage: the final stats and the last status line (cov:).
   grep -E "^(stat::number_of_executed_units|stat::average_exec_per_sec|Done [0-9]+ runs)" "$log" || true
+  grep -E "^#[0-9]+" "$log" | tail -n 1 || true
 done

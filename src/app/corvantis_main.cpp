@@ -126,7 +126,9 @@ TCorvantisMain::TCorvantisMain(MainWindowContext context, QWidget* parent)
   connect(erasePage_, &NullsweepPage::progressRangeChanged, this, [this](qint64 maximum) {
     progress_->setRange(0, static_cast<int>(maximum));
     progress_->setValue(0);
+    progress_->show();
   });
+  connect(erasePage_, &NullsweepPage::erasingChanged, this, &TCorvantisMain::EraseStateChanged);
   connect(erasePage_, &NullsweepPage::progressChanged, this,
           [this](qint64 position) { progress_->setValue(static_cast<int>(position)); });
   pages_->addWidget(BuildPropertiesPage());
@@ -152,6 +154,9 @@ TCorvantisMain::TCorvantisMain(MainWindowContext context, QWidget* parent)
   QAction* eject = driveListMenu_->addAction(QStringLiteral("&Eject"));
   eject->setObjectName(QStringLiteral("mnuEjectDisc"));
   connect(eject, &QAction::triggered, this, &TCorvantisMain::mnuEjectDiscClick);
+  // The drive of a running erase is not ejected; the entry says so by being off.
+  connect(driveListMenu_, &QMenu::aboutToShow, this,
+          [this, eject] { eject->setEnabled(drives_.MayEject(CurrentPage())); });
   for (QComboBox* list : {cboGlyphringDrive_, erasePage_->DriveList()}) {
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list, &QWidget::customContextMenuRequested, this,
@@ -348,6 +353,8 @@ void TCorvantisMain::BuildStatusBar() {
   // Text and progress share what the media name leaves, 4 to 1.
   bar->addWidget(statusText_, 4);
   bar->addWidget(progress_, 1);
+  // Shown only while an operation has progress to show.
+  progress_->hide();
   bar->addPermanentWidget(mediaPanel_);
 }
 
@@ -485,14 +492,30 @@ void TCorvantisMain::cmdFuncClick(int button) {
   ShowStatus(QStringLiteral("Switching function, please wait"));
   pages_->setCurrentIndex(button - 1);
   for (int i = 0; i < 4; ++i) funcButtons_[i]->setChecked(i == button - 1);
-  UpdateDetectTimer();
   if (button - 1 == kGlyphringPage) cboGlyphringDriveChange(cboGlyphringDrive_->currentIndex());
-  if (button - 1 == kErasePage) cboNullsweepDriveChange(erasePage_->DriveList()->currentIndex());
+  // While an erase runs its drive stays as the erase chose it.
+  if (button - 1 == kErasePage && !erasePage_->Erasing()) {
+    cboNullsweepDriveChange(erasePage_->DriveList()->currentIndex());
+  }
+  ShowPageMedium();
+  UpdateDetectTimer();
   ShowStatus(QString());
 }
 
+void TCorvantisMain::ShowPageMedium() {
+  // The name last read for the page's drive, until the detector reads it again.
+  mediaPanel_->SetText(
+      QString::fromStdString(drives_.KnownMediaName(drives_.PageDrive(CurrentPage()))));
+}
+
 void TCorvantisMain::UpdateDetectTimer() {
-  if (pages_->currentIndex() == kGlyphringPage && cboGlyphringDrive_->count() > 0) {
+  const int page = pages_->currentIndex();
+  // The detector polls the drive of the page shown: the Glyphring page's, or
+  // the erase page's unless an erase is using it.
+  const bool run =
+      (page == kGlyphringPage && cboGlyphringDrive_->count() > 0) ||
+      (page == kErasePage && erasePage_->DriveList()->count() > 0 && !erasePage_->Erasing());
+  if (run) {
     if (!tmrDetectDisc_.isActive()) tmrDetectDisc_.start();
   } else {
     tmrDetectDisc_.stop();
@@ -509,14 +532,44 @@ void TCorvantisMain::FillList(QComboBox* list, const std::vector<DriveListEntry>
 }
 
 void TCorvantisMain::ScanDrives() {
-  // The drive objects are rebuilt: never under a running erase. The rescan
-  // follows once the erase has ended.
-  if (erasePage_->Erasing()) {
-    QTimer::singleShot(kTimerIntervalMs, this, &TCorvantisMain::ScanDrives);
+  // Scans never nest: one asked for while the lists are being shown, or while
+  // a scan, the detector or an erase uses the drive objects, is queued and
+  // runs when they are free (RunQueuedRescan).
+  if (showingScan_) {
+    drives_.QueueRescan();
     return;
   }
-  mnuDrives_->clear();
   const DriveScanOutcome outcome = drives_.ScanDrives();
+  if (outcome == DriveScanOutcome::Queued) return;
+  showingScan_ = true;
+  ShowScan(outcome);
+  showingScan_ = false;
+  RunQueuedRescan();
+}
+
+void TCorvantisMain::RunQueuedRescan() {
+  if (!drives_.RescanQueued() || drives_.Busy()) return;
+  QTimer::singleShot(0, this, [this] {
+    if (drives_.RescanQueued()) ScanDrives();
+  });
+}
+
+void TCorvantisMain::EraseStateChanged(bool erasing) {
+  if (erasing) {
+    drives_.EraseStarted();
+  } else {
+    drives_.EraseEnded();
+    progress_->hide();
+  }
+  // The detector leaves the erase's drive alone meanwhile: no busy animation
+  // is left running, the panel keeps the name last read.
+  if (CurrentPage() == kErasePage) ShowPageMedium();
+  UpdateDetectTimer();
+  if (!erasing) RunQueuedRescan();
+}
+
+void TCorvantisMain::ShowScan(DriveScanOutcome outcome) {
+  mnuDrives_->clear();
   // The lists always show what the scan found: after a scan without drives
   // they are empty and disabled, never left naming drives that are gone.
   FillList(cboGlyphringDrive_, drives_.GlyphringList());
@@ -545,6 +598,8 @@ void TCorvantisMain::ScanDrives() {
     case DriveScanOutcome::NoDrive:
       ShowStatus(QString::fromLatin1(kNoDriveStatus));
       context_.prompts->ShowError(QString::fromLatin1(kNoOpticalDeviceText), this);
+      break;
+    case DriveScanOutcome::Queued:
       break;
   }
 }
@@ -596,6 +651,7 @@ void TCorvantisMain::DetectDiscTick() {
       break;
   }
   UpdateDetectTimer();
+  RunQueuedRescan();
 }
 
 void TCorvantisMain::cmdCloseWebMsgClick() {

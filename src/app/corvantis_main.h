@@ -103,6 +103,7 @@ class TCorvantisMain : public QMainWindow {
   QMenu* TrayMenu() const { return trayMenu_; }
   QMenu* DrivesMenu() const { return mnuDrives_; }
   MediaNamePanel* MediaPanel() const { return mediaPanel_; }
+  NullsweepPage* ErasePage() const { return erasePage_; }
   QTimer& DetectDiscTimer() { return tmrDetectDisc_; }
   QTimer& CheckUpdatesTimer() { return tmrCheckUpdates_; }
   QString StatusText() const;
@@ -136,6 +137,11 @@ class TCorvantisMain : public QMainWindow {
   void mnuEjectDiscClick();
   void cmdCloseWebMsgClick();
   void UpdateDetectTimer();
+  // The media panel names what was last read for the current page's drive.
+  void ShowPageMedium();
+  void ShowScan(DriveScanOutcome outcome);
+  void RunQueuedRescan();
+  void EraseStateChanged(bool erasing);
   void FillList(QComboBox* list, const std::vector<DriveListEntry>& entries);
 
   MainWindowContext context_;
@@ -147,6 +153,7 @@ class TCorvantisMain : public QMainWindow {
   bool firstRun_ = true;
   bool cancelRequested_ = false;
   bool rescanBeforeCheck_ = false;
+  bool showingScan_ = false;  // ScanDrives is filling the widgets
 
   // Controls.
   QWidget* buttonColumn_ = nullptr;

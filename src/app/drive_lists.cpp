@@ -55,7 +55,10 @@ void DriveLists::Clear() {
   menu_.clear();
   glyphring_.clear();
   nullsweep_.clear();
-  extensionIds_.clear();
+  mediaNames_.clear();
+  labelIndex_ = -1;
+  detectIndex_ = -1;
+  mediaNameStale_ = true;
   detect_.reset();
   erase_.reset();
   label_.reset();
@@ -63,6 +66,23 @@ void DriveLists::Clear() {
 }
 
 DriveScanOutcome DriveLists::ScanDrives() {
+  if (Busy()) {
+    rescanQueued_ = true;
+    return DriveScanOutcome::Queued;
+  }
+  scanning_ = true;
+  DriveScanOutcome outcome = DriveScanOutcome::Ok;
+  // A rescan asked for while discovery let events run follows at once.
+  do {
+    rescanQueued_ = false;
+    outcome = ScanOnce();
+    ++generation_;
+  } while (rescanQueued_);
+  scanning_ = false;
+  return outcome;
+}
+
+DriveScanOutcome DriveLists::ScanOnce() {
   Clear();
   if (host_ == nullptr) return DriveScanOutcome::InitializationError;
   master_ = std::make_unique<AtapiDevice>(clock_);
@@ -74,18 +94,20 @@ DriveScanOutcome DriveLists::ScanDrives() {
   label_ = CopyOf(*master_, clock_);
   erase_ = CopyOf(*master_, clock_);
   detect_ = CopyOf(*master_, clock_);
+  mediaNames_.assign(AtapiDevice::kMaxDrives, std::string());
 
-  extensionIds_.assign(AtapiDevice::kMaxDrives, std::string());
   for (int i = 0; i < static_cast<int>(AtapiDevice::kMaxDrives); ++i) {
     const DriveSlot* slot = master_->GetDriveSlot(i);
     if (slot == nullptr) continue;
     const std::string line = DriveListLine(*slot);
     if (!master_->SelectDrive(static_cast<std::int16_t>(i))) continue;
     if (master_->IsLabelCapable()) glyphring_.push_back({line, i});
+    std::string id;
     if (master_->ReadExtensionId()) {
-      const auto* id = reinterpret_cast<const char*>(master_->InBuffer());
-      extensionIds_[static_cast<std::size_t>(i)].assign(id, id + kExtensionIdWidth);
+      const auto* bytes = reinterpret_cast<const char*>(master_->InBuffer());
+      id.assign(bytes, bytes + kExtensionIdWidth);
     }
+    master_->SetExtensionId(i, std::move(id));
     nullsweep_.push_back({line, i});
     menu_.push_back(
         {"munDRIVE" + std::to_string(i), i, line, MenuImageForDriveType(master_->GetDriveType())});
@@ -98,8 +120,13 @@ DriveScanOutcome DriveLists::ScanDrives() {
 }
 
 std::string DriveLists::ExtensionId(int driveIndex) const {
-  if (driveIndex < 0 || driveIndex >= static_cast<int>(extensionIds_.size())) return {};
-  return extensionIds_[static_cast<std::size_t>(driveIndex)];
+  const DriveSlot* slot = master_ ? master_->GetDriveSlot(driveIndex) : nullptr;
+  return slot != nullptr ? slot->ExtensionId : std::string();
+}
+
+std::string DriveLists::KnownMediaName(int driveIndex) const {
+  if (driveIndex < 0 || driveIndex >= static_cast<int>(mediaNames_.size())) return {};
+  return mediaNames_[static_cast<std::size_t>(driveIndex)];
 }
 
 int DriveLists::IndexAt(const std::vector<DriveListEntry>& list, int row) {
@@ -107,59 +134,114 @@ int DriveLists::IndexAt(const std::vector<DriveListEntry>& list, int row) {
   return list[static_cast<std::size_t>(row)].driveIndex;
 }
 
+int DriveLists::PageDrive(int page) const {
+  if (page == 1) return labelIndex_;
+  if (page == 2 && erase_ != nullptr) return erase_->SelectedIndex();
+  return -1;
+}
+
 void DriveLists::SelectFor(AtapiDevice* device, int driveIndex) {
+  detectIndex_ = driveIndex;
+  mediaNameStale_ = true;
+  // The drive of a running erase is not opened; EraseEnded makes it current.
+  if (driveIndex == eraseDrive_) return;
   device->SelectDrive(static_cast<std::int16_t>(driveIndex));
   detect_->SelectDrive(static_cast<std::int16_t>(driveIndex));
-  mediaNameStale_ = true;
   device->CloseDrive();
   detect_->CloseDrive();
 }
 
 void DriveLists::GlyphringDriveChange(int row) {
   const int index = IndexAt(glyphring_, row);
-  if (index >= 0) SelectFor(label_.get(), index);
+  if (index < 0) return;
+  labelIndex_ = index;
+  SelectFor(label_.get(), index);
 }
 
-void DriveLists::NullsweepDriveChange(int row) {
+bool DriveLists::NullsweepDriveChange(int row) {
+  if (eraseDrive_ >= 0) return false;
   const int index = IndexAt(nullsweep_, row);
-  if (index >= 0) SelectFor(erase_.get(), index);
+  if (index < 0) return false;
+  SelectFor(erase_.get(), index);
+  return true;
+}
+
+void DriveLists::EraseStarted() {
+  if (erase_ != nullptr) eraseDrive_ = erase_->SelectedIndex();
+}
+
+void DriveLists::EraseEnded() {
+  const int erased = eraseDrive_;
+  eraseDrive_ = -1;
+  if (erased < 0 || label_ == nullptr) return;
+  // What the pages chose meanwhile becomes current now.
+  if (labelIndex_ >= 0 && label_->SelectedIndex() != labelIndex_) {
+    label_->SelectDrive(static_cast<std::int16_t>(labelIndex_));
+    label_->CloseDrive();
+  }
+  if (detectIndex_ >= 0 && detect_->SelectedIndex() != detectIndex_) {
+    detect_->SelectDrive(static_cast<std::int16_t>(detectIndex_));
+    detect_->CloseDrive();
+  }
+  // The erase ends with the disc ejected: its name is read afresh.
+  mediaNames_[static_cast<std::size_t>(erased)].clear();
+  mediaNameStale_ = true;
+}
+
+bool DriveLists::MayEject(int page) const {
+  const int index = PageDrive(page);
+  return index >= 0 && index != eraseDrive_;
 }
 
 bool DriveLists::Eject(int page) {
-  AtapiDevice* device = page == 1 ? label_.get() : page == 2 ? erase_.get() : nullptr;
-  if (device == nullptr || device->SelectedIndex() < 0) return false;
+  if (!MayEject(page)) return false;
+  AtapiDevice* device = page == 1 ? label_.get() : erase_.get();
   bool ejected = false;
-  if (device->SelectDrive(device->SelectedIndex())) ejected = device->Eject(false);
+  if (device->SelectDrive(static_cast<std::int16_t>(PageDrive(page)))) {
+    ejected = device->Eject(false);
+  }
   device->CloseDrive();
   return ejected;
 }
 
 DiscDetection DriveLists::DetectDiscTick() {
   DiscDetection result;
-  if (detect_ == nullptr || detect_->SelectedIndex() < 0) return result;
-  if (!detect_->SelectDrive(detect_->SelectedIndex())) {
+  if (detect_ == nullptr || detectIndex_ < 0 || detectIndex_ == eraseDrive_ || detecting_) {
+    return result;
+  }
+  detecting_ = true;
+  std::string& known = mediaNames_[static_cast<std::size_t>(detectIndex_)];
+  if (!detect_->SelectDrive(static_cast<std::int16_t>(detectIndex_))) {
     // A drive that went away between two scans reads as an open tray.
     result.panel = DiscDetection::Panel::Empty;
     mediaNameStale_ = true;
+    known.clear();
+    detecting_ = false;
     return result;
   }
   if (detect_->IsTrayOpen()) {
     result.panel = DiscDetection::Panel::Empty;
     mediaNameStale_ = true;
+    known.clear();
   } else if (!detect_->TestUnitReady() &&
              (detect_->SenseKeyAscMatch(kSenseNotReady, kAscBecomingReady) ||
               detect_->SenseKeyIs(kSenseUnitAttention))) {
     result.status = kBecomingReadyText;
     result.panel = DiscDetection::Panel::Busy;
+    // Slot-loading drives are never seen with the tray open: the name is
+    // drawn again once the drive is ready.
+    mediaNameStale_ = true;
   } else {
     result.status = std::string();
     if (mediaNameStale_) {
       mediaNameStale_ = false;
       result.panel = DiscDetection::Panel::MediaName;
       result.mediaName = MediaShortName(detect_->GetMediaType(kMediaTimeoutSeconds));
+      known = result.mediaName;
     }
   }
   detect_->CloseDrive();
+  detecting_ = false;
   return result;
 }
 

@@ -60,6 +60,7 @@ enum class DriveScanOutcome {
   Ok,
   InitializationError,  // the drives could not be enumerated at all
   NoDrive,              // the enumeration found no optical drive
+  Queued,               // the drive objects are in use; the scan runs once they are free
 };
 
 // What the disc detector asks the window to do after one poll.
@@ -90,28 +91,59 @@ class DriveLists {
 
   // Rebuilds the objects and the lists from a fresh discovery. Drives that do
   // not open are left out; only drives with the label feature enter the
-  // Glyphring list. On InitializationError and NoDrive every list is empty
+  // Glyphring list; each drive's extension identifier goes into its slot of
+  // the master's table. On InitializationError and NoDrive every list is empty
   // (no object keeps a drive of an earlier scan). Afterwards the first line of
   // each list is the current drive of its page.
+  //
+  // Scans never nest and never free an object in use: discovery and the
+  // detector's waits let pending events run, and an erase holds the erase
+  // object. A scan asked for meanwhile returns Queued; one asked for during a
+  // scan runs right after it, one asked for during a detector poll or an erase
+  // waits for RescanQueued() to be served once Busy() is false.
   DriveScanOutcome ScanDrives();
+  void QueueRescan() { rescanQueued_ = true; }
+  bool RescanQueued() const { return rescanQueued_; }
+  // A scan, a detector poll or an erase is using the drive objects.
+  bool Busy() const { return scanning_ || detecting_ || eraseDrive_ >= 0; }
+  // Discoveries finished so far.
+  unsigned Generation() const { return generation_; }
+
+  // An erase starts on the erase object's selected drive, or has ended. While
+  // it runs nothing else opens that drive: the erase page's drive change is
+  // refused, and the Glyphring page, the detector and Eject leave it alone.
+  void EraseStarted();
+  void EraseEnded();
+  // The drive the running erase uses, -1 when none runs.
+  int EraseDrive() const { return eraseDrive_; }
+  // The drive chosen on a page (1 Glyphring, 2 erase); -1 for other pages.
+  int PageDrive(int page) const;
+  // Eject on the page would open a drive that is free to use.
+  bool MayEject(int page) const;
+  // The media name the detector last read for a drive; empty when not known.
+  std::string KnownMediaName(int driveIndex) const;
 
   const std::vector<DriveListEntry>& GlyphringList() const { return glyphring_; }
   const std::vector<DriveListEntry>& NullsweepList() const { return nullsweep_; }
   const std::vector<DriveMenuEntry>& MenuEntries() const { return menu_; }
-  // Extension identifier of a drive as the last scan read it (empty when the
-  // drive has none).
+  // Extension identifier of a drive as the last scan wrote it into the
+  // master's table (empty when the drive has none).
   std::string ExtensionId(int driveIndex) const;
 
   // A new line was chosen in a page's list: makes its drive current on the
-  // page's object and on the detector. Out-of-range rows are ignored.
+  // page's object and on the detector. Out-of-range rows are ignored; the
+  // erase page's change is refused (false) while an erase runs. A Glyphring
+  // choice of the erase's drive is taken over once the erase has ended.
   void GlyphringDriveChange(int row);
-  void NullsweepDriveChange(int row);
+  bool NullsweepDriveChange(int row);
 
   // Opens the tray of the current drive of page 1 (Glyphring) or 2 (erase);
-  // other pages do nothing. True when an eject command was sent and succeeded.
+  // other pages do nothing, nor does the drive of a running erase. True when
+  // an eject command was sent and succeeded.
   bool Eject(int page);
 
-  // One poll of the detector's current drive.
+  // One poll of the detector's current drive; the drive of a running erase is
+  // not polled (Unchanged).
   DiscDetection DetectDiscTick();
 
   // True while the media name must be drawn again at the next ready poll.
@@ -124,6 +156,7 @@ class DriveLists {
   AtapiDevice* detectDevice() const { return detect_.get(); }
 
  private:
+  DriveScanOutcome ScanOnce();
   void Clear();
   void SelectFor(AtapiDevice* device, int driveIndex);
   static int IndexAt(const std::vector<DriveListEntry>& list, int row);
@@ -137,8 +170,15 @@ class DriveLists {
   std::vector<DriveListEntry> glyphring_;
   std::vector<DriveListEntry> nullsweep_;
   std::vector<DriveMenuEntry> menu_;
-  std::vector<std::string> extensionIds_;
+  std::vector<std::string> mediaNames_;  // per drive index, as the detector last read them
   bool mediaNameStale_ = true;
+  int labelIndex_ = -1;   // the Glyphring page's choice
+  int detectIndex_ = -1;  // the detector's drive
+  int eraseDrive_ = -1;
+  bool scanning_ = false;
+  bool detecting_ = false;
+  bool rescanQueued_ = false;
+  unsigned generation_ = 0;
 };
 
 }  // namespace corvantis

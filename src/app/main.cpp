@@ -13,6 +13,7 @@
 #include "build_version.h"
 #include "common/registry.h"
 #include "common/system_helpers.h"
+#include "common/user_file.h"
 #include "common/wall_clock.h"
 #include "drive/default_drive_host.h"
 #include "drive/event_hook.h"
@@ -113,5 +114,13 @@ int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsSet("CORVANTIS_REPORT_FIRST_PAINT"))
     window.installEventFilter(&reporter);
   window.FormCreate();
-  return QApplication::exec();
+  // A settings or history file that was refused (a link, a FIFO, too large)
+  // shows in the status bar once the window is up; later ones follow.
+  SetUserFileNoteSink([&window](const QString& text) {
+    QMetaObject::invokeMethod(&window, [&window, text] { window.ShowStatus(text); },
+                              Qt::QueuedConnection);
+  });
+  const int status = QApplication::exec();
+  SetUserFileNoteSink(nullptr);
+  return status;
 }

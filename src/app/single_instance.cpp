@@ -1,8 +1,12 @@
 #include "app/single_instance.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QThread>
+
+#include <algorithm>
 
 namespace corvantis {
 namespace {
@@ -50,7 +54,19 @@ QString SingleInstance::DefaultSocketPath(const QString& title) {
 }
 
 SingleInstance::ListenResult SingleInstance::Listen() {
-  // A live instance answers; listening first would take the name from it.
+  switch (lock_.Acquire(socketPath_ + QStringLiteral(".lock"))) {
+    case InstanceLock::Result::HeldByAnother:
+      return ListenResult::OtherInstance;
+    case InstanceLock::Result::Acquired:
+      // Only the lock's holder listens, so a socket there was left behind by an
+      // instance that died.
+      QLocalServer::removeServer(socketPath_);
+      return server_.listen(socketPath_) ? ListenResult::Listening : ListenResult::Failed;
+    case InstanceLock::Result::Failed:
+      break;
+  }
+  // Without the lock file only the socket can tell: a live instance answers;
+  // listening first would take the name from it.
   QLocalSocket probe;
   probe.connectToServer(socketPath_);
   if (probe.waitForConnected(kConnectTimeoutMs)) return ListenResult::OtherInstance;
@@ -61,10 +77,26 @@ SingleInstance::ListenResult SingleInstance::Listen() {
   return server_.listen(socketPath_) ? ListenResult::Listening : ListenResult::Failed;
 }
 
+QString SingleInstance::ErrorText() const {
+  if (!lock_.held() && !lock_.ErrorText().isEmpty()) {
+    return server_.errorString() + QStringLiteral(" (lock file ") + lock_.ErrorText() +
+           QStringLiteral(")");
+  }
+  return server_.errorString();
+}
+
 bool SingleInstance::SendRestoreRequest(int parameter, int timeoutMs) const {
   QLocalSocket socket;
-  socket.connectToServer(socketPath_);
-  if (!socket.waitForConnected(timeoutMs)) return false;
+  QDeadlineTimer deadline(timeoutMs);
+  for (;;) {
+    socket.connectToServer(socketPath_);
+    if (socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) break;
+    // The running instance may have taken the lock and not yet be listening.
+    socket.abort();
+    if (deadline.hasExpired()) return false;
+    QThread::msleep(static_cast<unsigned long>(std::min<qint64>(50, deadline.remainingTime())));
+    if (deadline.hasExpired()) return false;
+  }
   socket.write(RestoreRequest(parameter));
   if (!socket.waitForBytesWritten(timeoutMs)) return false;
   socket.disconnectFromServer();

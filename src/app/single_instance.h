@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/instance_lock.h"
+
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
@@ -13,8 +15,11 @@ QByteArray RestoreRequest(int parameter = kRestoreParameter);
 // The parameter of a restore request line, or -1 when the line is none.
 int ParseRestoreRequest(const QByteArray& line);
 
-// One running instance per user. The first instance listens on a local socket;
-// a later one finds it there, sends the restore request and ends.
+// One running instance per user. The instance that takes the lock file beside
+// the socket ("<socket>.lock") is the running one and listens on the socket; a
+// later one finds the lock held, sends the restore request and ends. Taking
+// the lock is atomic, so of instances started at the same moment exactly one
+// listens.
 //
 // The socket lives in the user's private runtime folder and only its owner may
 // connect to it, so no other user can reach the instance.
@@ -35,14 +40,15 @@ class SingleInstance : public QObject {
     OtherInstance,  // another instance answers on the socket
     Failed,         // the socket cannot be made (the program runs on without it)
   };
-  // Becomes the running instance. A socket left behind by an instance that died
-  // is taken over.
+  // Becomes the running instance when it gets the lock. A socket left behind by
+  // an instance that died is taken over.
   ListenResult Listen();
   // Why the last Listen failed, for a message.
-  QString ErrorText() const { return server_.errorString(); }
+  QString ErrorText() const;
 
   // Sends the restore request to the running instance. True when it was handed
-  // over before the timeout.
+  // over before the timeout; an instance that holds the lock but does not
+  // listen yet is tried again until then.
   bool SendRestoreRequest(int parameter = kRestoreParameter, int timeoutMs = 2000) const;
 
   const QString& socketPath() const { return socketPath_; }
@@ -56,6 +62,7 @@ class SingleInstance : public QObject {
   void AcceptConnections();
 
   QString socketPath_;
+  InstanceLock lock_;
   QLocalServer server_;
 };
 

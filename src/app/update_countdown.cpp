@@ -23,6 +23,7 @@ UpdatePlan UpdateCountdown::ApplySettings(const UpdatePlan& plan) {
 
 void UpdateCountdown::RestartCountdown() {
   slot_ = QDateTime();
+  replanOnly_ = false;
   switch (plan_.mode) {
     case DownloadMode::Never:
       period_ = -1;
@@ -37,7 +38,15 @@ void UpdateCountdown::RestartCountdown() {
     case DownloadMode::DownloadAndInstall: {
       const QDateTime now = clock_.Now();
       slot_ = NextSlot(now, plan_.dayIndex, plan_.hourIndex);
-      period_ = now.secsTo(slot_);
+      period_ = slot_.isValid() ? now.secsTo(slot_) : 0;
+      if (period_ <= 0) {
+        // No slot ahead of the clock (the clock shows no valid time): counting
+        // down to it would start a check at every tick. Plan again after the
+        // interval of the other modes instead, without a check.
+        slot_ = QDateTime();
+        period_ = kCheckIntervalSeconds;
+        replanOnly_ = true;
+      }
       break;
     }
   }
@@ -67,6 +76,10 @@ void UpdateCountdown::CountdownTick() {
 
   if (!due) {
     SetTimerRunning(true);
+    return;
+  }
+  if (replanOnly_) {
+    RestartCountdown();
     return;
   }
   SetCheckNowEnabled(false);

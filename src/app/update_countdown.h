@@ -88,6 +88,9 @@ class UpdateCountdown {
   std::int64_t period_ = -1;
   std::int64_t remaining_ = -1;
   QDateTime slot_;
+  // The countdown only leads to planning the slot again (no slot could be
+  // placed ahead of the clock).
+  bool replanOnly_ = false;
   QString timeLeftText_ = kTimeLeftInitialText.toString();
 };
 

@@ -92,6 +92,7 @@ StartupPresentation DecideStartupPresentation(const SettingsStore& store) {
 }
 
 QDateTime NextSlot(const QDateTime& now, int dayIndex, int hourIndex) {
+  if (!now.isValid()) return QDateTime();
   const int d = IndexOrZero(dayIndex, kDayCount);
   const int t = IndexOrZero(hourIndex, kHourCount);
   const int h = now.time().hour();
@@ -110,6 +111,16 @@ QDateTime NextSlot(const QDateTime& now, int dayIndex, int hourIndex) {
   QDateTime slot = now;
   slot.setDate(now.date().addDays(daysAhead));
   slot.setTime(QTime(t, 0, 0));
+  // A time the clocks skip is invalid: the slot is then the first minute after
+  // the gap. Gaps are whole minutes and at most a day (a zone that skipped a
+  // date) long.
+  const QDate day = slot.date();
+  for (int minute = 1; !slot.isValid() && minute <= 2 * 24 * 60; ++minute) {
+    const int total = t * 60 + minute;
+    slot = now;
+    slot.setDate(day.addDays(total / (24 * 60)));
+    slot.setTime(QTime(total / 60 % 24, total % 60, 0));
+  }
   return slot;
 }
 

@@ -79,7 +79,9 @@ inline constexpr std::int64_t kCheckIntervalSeconds = 1800;
 // The next scheduled slot after `now`: the chosen day (0 = every day, else the ISO
 // weekday) at hour `hourIndex`, minute 0, second 0, in the time zone of `now`. The
 // slot of the current hour counts as passed. Indexes outside the lists are taken
-// as 0.
+// as 0. A slot that does not exist on its day because the clocks go forward
+// over it (02:00 when summer time starts at 02:00) is the first time after the
+// gap (03:00). Invalid when `now` is.
 QDateTime NextSlot(const QDateTime& now, int dayIndex, int hourIndex);
 // Whole seconds from `now` to NextSlot, fractions cut off.
 std::int64_t SecondsUntilNextSlot(const QDateTime& now, int dayIndex, int hourIndex);

@@ -1,4 +1,5 @@
 #include "cli/cli_app.h"
+#include "cli/drive_argument.h"
 
 #include "build_version.h"
 #include "cli/drives_command.h"
@@ -8,6 +9,12 @@
 #include "cli/media_command.h"
 
 namespace corvantis::cli {
+namespace {
+
+// A reason may quote what it was given (a description file's name).
+constexpr std::size_t kShownReasonLength = 400;
+
+}  // namespace
 
 CliApp::CliApp(HostFactory factory, Clock& clock, std::shared_ptr<Terminal> terminal,
                DeviceManagerFactory deviceManagers)
@@ -82,7 +89,8 @@ std::string CliApp::HelpText() const {
       "  2  wrong usage (unknown command or option, missing or extra argument)\n"
       "  3  no usable optical drive was found\n"
       "  4  no such drive, or the drive cannot be opened\n"
-      "  5  a virtual drive could not be loaded\n"
+      "  5  a virtual drive could not be loaded, or what was done on it could not be\n"
+      "     kept (its overlay file was not saved)\n"
       "  6  the erase started but did not finish: the disc may still be readable\n"
       "  7  the erase was not confirmed\n";
   return text;
@@ -142,7 +150,7 @@ int CliApp::Run(const std::vector<std::string>& args, std::ostream& out, std::os
       }
       virtualSpecs.push_back(spec);
     } else {
-      err << "corvantis-cli: unknown option " << arg << " (try --help)\n";
+      err << "corvantis-cli: unknown option " << ShownArgument(arg) << " (try --help)\n";
       return kExitUsage;
     }
   }
@@ -161,7 +169,7 @@ int CliApp::Run(const std::vector<std::string>& args, std::ostream& out, std::os
   }
   Subcommand* command = Find(commandName);
   if (command == nullptr) {
-    err << "corvantis-cli: unknown command \"" << commandName
+    err << "corvantis-cli: unknown command \"" << ShownArgument(commandName)
         << "\" (drives, media, eject, erase or devices; try --help)\n";
     return kExitUsage;
   }
@@ -169,9 +177,11 @@ int CliApp::Run(const std::vector<std::string>& args, std::ostream& out, std::os
   DriveHostSetup setup = factory_(virtualSpecs, clock_);
   if (!setup.problems.empty() || !setup.host) {
     for (const auto& problem : setup.problems) {
-      err << "corvantis-cli: virtual drive \"" << problem.RootPath
-          << "\": " << problem.Problem.reason;
-      if (!problem.Problem.fix.empty()) err << "; to fix: " << problem.Problem.fix;
+      err << "corvantis-cli: virtual drive \"" << ShownArgument(problem.RootPath)
+          << "\": " << ShownArgument(problem.Problem.reason, kShownReasonLength);
+      if (!problem.Problem.fix.empty()) {
+        err << "; to fix: " << ShownArgument(problem.Problem.fix, kShownReasonLength);
+      }
       err << '\n';
     }
     return kExitVirtualDrive;
@@ -179,8 +189,15 @@ int CliApp::Run(const std::vector<std::string>& args, std::ostream& out, std::os
   AtapiDevice device(clock_);
   device.DiscoverDrives(*setup.host);
   CliContext context{device, out, err, json};
-  const int status = command->Run(context, commandArgs);
+  int status = command->Run(context, commandArgs);
   device.CloseDrive();
+  // A result that could not be kept is no success.
+  for (const auto& failed : SaveVirtualDrives(setup)) {
+    err << "corvantis-cli: what was done on " << failed.RootPath
+        << " could not be kept: " << failed.Problem.reason << "; to fix: " << failed.Problem.fix
+        << '\n';
+    if (status == kExitOk) status = kExitVirtualDrive;
+  }
   return status;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "cli/drive_argument.h"
 #include "cli/exit_codes.h"
 #include "drive/drive_host.h"
 
@@ -51,10 +52,13 @@ std::vector<std::string> FileLines(const std::string& path) {
   return lines;
 }
 
+// Texts from the device tree (names a device gives itself among them) reach
+// the terminal through DisplayText.
 std::string NodeLine(const DevNodeInfo& node) {
-  std::string line = node.Location;
-  if (!node.Description.empty() && node.Description != node.Location)
-    line += "  " + node.Description;
+  std::string line = DisplayText(node.Location);
+  if (!node.Description.empty() && node.Description != node.Location) {
+    line += "  " + DisplayText(node.Description);
+  }
   if (node.VendorId != 0 || node.ProductId != 0) {
     line += "  [" + Hex4(node.VendorId) + ":" + Hex4(node.ProductId) + "]";
   }
@@ -62,8 +66,8 @@ std::string NodeLine(const DevNodeInfo& node) {
     line += "  bus " + std::to_string(node.BusNumber) + " device " +
             std::to_string(node.DeviceNumber) + " function " + std::to_string(node.FunctionNumber);
   }
-  if (!node.Subsystem.empty()) line += "  subsystem " + node.Subsystem;
-  if (!node.Driver.empty()) line += "  driver " + node.Driver;
+  if (!node.Subsystem.empty()) line += "  subsystem " + DisplayText(node.Subsystem);
+  if (!node.Driver.empty()) line += "  driver " + DisplayText(node.Driver);
   return line;
 }
 
@@ -72,10 +76,11 @@ void PrintText(std::ostream& out, const DeviceManager& manager) {
   for (const RegData& r : manager.Records()) {
     if (!first) out << '\n';
     first = false;
-    out << r.DevicePath << "  " << (r.Description.empty() ? "-" : r.Description) << '\n';
+    out << DisplayText(r.DevicePath) << "  "
+        << (r.Description.empty() ? "-" : DisplayText(r.Description)) << '\n';
     out << "  address " << AddressText(r) << ", bus " << BusName(r) << " (" << int{r.BusType}
-        << "), enumerator " << (r.Enumerator.empty() ? "-" : r.Enumerator) << ", device number "
-        << int{r.DeviceNumber} << ", channel " << r.UIAddress << '\n';
+        << "), enumerator " << (r.Enumerator.empty() ? "-" : DisplayText(r.Enumerator))
+        << ", device number " << int{r.DeviceNumber} << ", channel " << r.UIAddress << '\n';
     out << "  largest transfer: ";
     if (r.MaxTransferLength == 0) {
       out << "unknown\n";
@@ -187,7 +192,7 @@ int DevicesCommand::Run(CliContext& context, const std::vector<std::string>& arg
     if (arg == "--trace") {
       trace = true;
     } else {
-      context.Error("'devices' takes no arguments (got \"" + arg + "\")");
+      context.Error("'devices' takes no arguments (got \"" + ShownArgument(arg) + "\")");
       return kExitUsage;
     }
   }
@@ -211,14 +216,20 @@ int DevicesCommand::Run(CliContext& context, const std::vector<std::string>& arg
                        {"stepFile", stepTrace},
                        {"stepLines", FileLines(stepTrace)}};
     }
-    context.out << json.dump(2) << '\n';
+    // Names a device gives itself need not be UTF-8.
+    context.out << json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+                << '\n';
   } else {
     PrintText(context.out, *manager);
     if (trace) {
       context.out << "\nTrace (" << (mainTrace.empty() ? "not written" : mainTrace) << "):\n";
-      for (const auto& line : FileLines(mainTrace)) context.out << "  " << line << '\n';
+      for (const auto& line : FileLines(mainTrace)) {
+        context.out << "  " << DisplayText(line) << '\n';
+      }
       context.out << "\nStep trace (" << (stepTrace.empty() ? "not written" : stepTrace) << "):\n";
-      for (const auto& line : FileLines(stepTrace)) context.out << "  " << line << '\n';
+      for (const auto& line : FileLines(stepTrace)) {
+        context.out << "  " << DisplayText(line) << '\n';
+      }
     }
   }
   if (manager->GetRegDataCount() == 0) {

@@ -51,6 +51,12 @@ std::string DisplayText(const std::string& text) {
   return shown;
 }
 
+std::string ShownArgument(const std::string& text, std::size_t limit) {
+  std::string shown = DisplayText(text.substr(0, limit + 1));
+  if (shown.size() > limit) shown = shown.substr(0, limit) + "...";
+  return shown;
+}
+
 std::string FailureText(const AtapiDevice& device) {
   if (!device.LastRefusalReason().empty()) return device.LastRefusalReason();
   const SenseCode& sense = device.LastSense();
@@ -102,7 +108,7 @@ std::optional<int> ResolveDrive(const CliContext& context, const std::string& ar
     exitCode = kExitNoDrive;
     return std::nullopt;
   }
-  context.Error("no drive \"" + argument + "\" (slots 0 to " +
+  context.Error("no drive \"" + ShownArgument(argument) + "\" (slots 0 to " +
                 std::to_string(device.DriveCount() - 1) +
                 "; 'corvantis-cli drives' lists them with their names)");
   exitCode = kExitDriveUnavailable;

@@ -28,4 +28,10 @@ void ReportEmptyTable(const CliContext& context);
 // Identity text for display: trailing blanks removed, unprintable bytes as '?'.
 std::string DisplayText(const std::string& text);
 
+// What the user typed (or any text from outside), to be shown in a message:
+// DisplayText, cut to `limit` characters with "..." after it, so that no
+// escape sequence or line break reaches the terminal as it is.
+inline constexpr std::size_t kShownArgumentLength = 64;
+std::string ShownArgument(const std::string& text, std::size_t limit = kShownArgumentLength);
+
 }  // namespace corvantis::cli

@@ -118,7 +118,7 @@ void PrintJson(CliContext& context, const std::vector<DriveRow>& rows) {
 
 int DrivesCommand::Run(CliContext& context, const std::vector<std::string>& args) {
   if (!args.empty()) {
-    context.Error("'drives' takes no arguments (got \"" + args.front() + "\")");
+    context.Error("'drives' takes no arguments (got \"" + ShownArgument(args.front()) + "\")");
     return kExitUsage;
   }
   AtapiDevice& device = context.device;

@@ -9,7 +9,7 @@ enum ExitCode : int {
   kExitUsage = 2,             // wrong usage: unknown command or option, missing argument
   kExitNoDrive = 3,           // no usable optical drive was found
   kExitDriveUnavailable = 4,  // no such drive, or the drive cannot be opened
-  kExitVirtualDrive = 5,      // a virtual drive could not be loaded
+  kExitVirtualDrive = 5,      // a virtual drive could not be loaded, or its state not saved
   kExitNotFinished = 6,       // the erase started but did not finish
   kExitNotConfirmed = 7,      // the erase was not confirmed
 };

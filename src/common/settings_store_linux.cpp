@@ -2,11 +2,11 @@
 
 #include "common/autostart_entry.h"
 #include "common/settings_hive.h"
+#include "common/user_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -28,7 +28,8 @@ bool IsRunKey(const QString& keyPath) {
 class HiveLock {
  public:
   explicit HiveLock(const QString& lockPath) {
-    fd_ = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    fd_ = ::open(QFile::encodeName(lockPath).constData(),
+                 O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (fd_ < 0) return;
     int result;
     do {
@@ -50,35 +51,15 @@ class HiveLock {
   int fd_ = -1;
 };
 
-// Makes a finished rename durable: the directory entry is flushed as well.
-void SyncFolder(const QString& folder) {
-  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)::fsync(fd);
-  ::close(fd);
-}
-
-// Replaces `path` with `data` in one step; false when the system refused.
-bool SaveAtomically(const QString& path, const QByteArray& data) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (file.write(data) != data.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  // commit() flushes the temporary file to disk before it renames it.
-  if (!file.commit()) return false;
-  SyncFolder(QFileInfo(path).absolutePath());
-  return true;
-}
-
 enum class LoadState { Loaded, Unparsable, Unreadable };
 
 std::pair<LoadState, SettingsHive> LoadHive(const QString& path) {
-  QFile file(path);
-  if (!file.exists()) return {LoadState::Loaded, SettingsHive()};
-  if (!file.open(QIODevice::ReadOnly)) return {LoadState::Unreadable, SettingsHive()};
-  auto hive = SettingsHive::Parse(file.readAll());
+  // A hive that is no regular file (a link, a FIFO, a device) or too large is
+  // not read, and so not written either.
+  const UserFileRead file = ReadUserFile(path);
+  if (file.state == UserFileRead::State::Missing) return {LoadState::Loaded, SettingsHive()};
+  if (file.state == UserFileRead::State::Refused) return {LoadState::Unreadable, SettingsHive()};
+  auto hive = SettingsHive::Parse(file.data);
   if (!hive) return {LoadState::Unparsable, SettingsHive()};
   return {LoadState::Loaded, std::move(*hive)};
 }
@@ -98,7 +79,7 @@ bool ModifyHive(const QString& path, const std::function<bool(SettingsHive&)>& c
     QFile::remove(aside);
     if (!QFile::rename(path, aside)) return false;
   }
-  return SaveAtomically(path, hive.ToJson());
+  return WriteUserFile(path, hive.ToJson());
 }
 
 }  // namespace
@@ -128,9 +109,9 @@ QString LinuxSettingsStore::AutostartFile(const QString& valueName) const {
 std::optional<QString> LinuxSettingsStore::ReadString(RegistryRoot root, const QString& keyPath,
                                                       const QString& valueName) const {
   if (IsRunKey(keyPath)) {
-    QFile file(AutostartFile(valueName));
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return AutostartEntryProgram(file.readAll());
+    const UserFileRead entry = ReadUserFile(AutostartFile(valueName));
+    if (entry.state != UserFileRead::State::Read) return std::nullopt;
+    return AutostartEntryProgram(entry.data);
   }
   return LoadHive(HiveFile(root)).second.ReadString(keyPath, valueName);
 }
@@ -153,7 +134,7 @@ bool LinuxSettingsStore::WriteString(RegistryRoot root, const QString& keyPath,
   if (IsRunKey(keyPath)) {
     const auto entry = AutostartEntryText(value);
     if (!entry || !QDir().mkpath(locations_.autostartFolder)) return false;
-    return SaveAtomically(AutostartFile(valueName), *entry);
+    return WriteUserFile(AutostartFile(valueName), *entry);
   }
   return ModifyHive(HiveFile(root), [&](SettingsHive& hive) {
     hive.WriteString(keyPath, valueName, value);

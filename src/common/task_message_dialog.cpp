@@ -293,6 +293,7 @@ void TTaskMessageDialog::SetButtons(int buttonsCode) {
   const TaskDialogButtonSet buttons = ButtonsForCode(buttonsCode);
   cmdOK_->setVisible(buttons.ok);
   cmdCancel_->setVisible(buttons.cancel);
+  cancelOffered_ = buttons.cancel;
 }
 
 void TTaskMessageDialog::CollapseDetails() {
@@ -316,6 +317,7 @@ void TTaskMessageDialog::Preset(TaskDialogPreset preset, const QString& title,
   const TaskDialogPresetChoice choice = ChoiceForPreset(preset);
   SetIconKind(choice.iconCode);
   cmdCancel_->setVisible(choice.cancelShown);
+  cancelOffered_ = choice.cancelShown;
 }
 
 void TTaskMessageDialog::PresetInformation(const QString& title, const QString& message,
@@ -358,12 +360,20 @@ void TTaskMessageDialog::imgExpandClick() {
 
 void TTaskMessageDialog::cmdOKClick() {
   result_ = kTaskDialogResultOk;
-  close();
+  done(QDialog::Accepted);
 }
 
 void TTaskMessageDialog::cmdCancelClick() {
   result_ = kTaskDialogResultCancel;
-  close();
+  done(QDialog::Rejected);
+}
+
+void TTaskMessageDialog::reject() {
+  // Escape or the window's close button: a box that offers Cancel (a
+  // question) reads it as Cancel, so closing never confirms; a box with OK
+  // alone reads it as OK.
+  result_ = cancelOffered_ ? kTaskDialogResultCancel : kTaskDialogResultOk;
+  QDialog::reject();
 }
 
 void TTaskMessageDialog::advMessageMouseDown(QMouseEvent* event) {

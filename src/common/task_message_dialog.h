@@ -23,7 +23,8 @@ inline constexpr double kMessageFontSize = 8;
 // message, an optional details text opened and closed by an arrow button, an
 // optional footer line and OK and/or Cancel. Dragging anywhere on its
 // background with the left button moves it. Show it with exec(); GetResult()
-// then gives 1 for OK and 2 for Cancel; any other way of closing it keeps 1.
+// then gives 1 for OK and 2 for Cancel. Escape or closing the window gives 2
+// when the box shows Cancel (a question is never confirmed that way), else 1.
 //
 // Its controls carry these object names: advMessage (background), lblTitle,
 // imgInfo, imgError, imgWarning, lblMasterMessage, memExpand, pnlExpand,
@@ -69,6 +70,8 @@ class TTaskMessageDialog : public QDialog {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // Escape and the window's close button end up here.
+  void reject() override;
 
  private:
   void Preset(TaskDialogPreset preset, const QString& title, const QString& message,
@@ -83,6 +86,7 @@ class TTaskMessageDialog : public QDialog {
 
   TaskDialogLayout layout_;
   int result_ = kTaskDialogResultOk;
+  bool cancelOffered_ = false;
   bool dragging_ = false;
   QPoint dragOffset_;
 

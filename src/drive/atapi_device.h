@@ -233,6 +233,9 @@ class AtapiDevice {
   // Takes over the table and selection state of `source`, without an open
   // drive.
   void CopyFrom(const AtapiDevice& source);
+  // Writes the extension identifier of the drive in slot `index` (the drive
+  // lists read it with ReadExtensionId); false when there is no such drive.
+  bool SetExtensionId(int index, std::string id);
 
   // Asks the selected drive who it is (INQUIRY, else the vendor INQUIRY).
   // True when it answered with a non-empty identity; fills Identity() and

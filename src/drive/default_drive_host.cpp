@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "drive/virtual/virtual_drive.h"
 #include "drive/virtual/virtual_drive_open.h"
 
 namespace corvantis {
@@ -36,6 +37,18 @@ ExtraDrive SharedExtraDrive(HostDrive description, std::shared_ptr<Transport> dr
   return extra;
 }
 
+std::vector<UnusableDrive> SaveVirtualDrives(const DriveHostSetup& setup) {
+  std::vector<UnusableDrive> failed;
+  for (const auto& drive : setup.virtualDrives) {
+    std::string error;
+    if (drive->SaveKeptState(&error)) continue;
+    failed.push_back({drive->Describe(),
+                      {error, "make sure the overlay file's folder exists and can be written, "
+                              "then run the command again"}});
+  }
+  return failed;
+}
+
 StorageBusType BusTypeFromName(std::string_view name) {
   if (name == "usb") return StorageBusType::Usb;
   if (name == "1394") return StorageBusType::Ieee1394;
@@ -43,6 +56,15 @@ StorageBusType BusTypeFromName(std::string_view name) {
   if (name == "ata") return StorageBusType::Atapi;
   if (name == "scsi") return StorageBusType::Scsi;
   return StorageBusType::Virtual;
+}
+
+HostDrive VirtualDriveListing(const virtualdrive::VirtualDrive& drive) {
+  HostDrive listing;
+  listing.rootPath = drive.Describe();
+  listing.commandNode = listing.rootPath;
+  listing.busType = BusTypeFromName(drive.Config().drive.bus);
+  listing.address.port = -1;
+  return listing;
 }
 
 DriveHostSetup MakeDefaultDriveHost(const std::vector<std::string>& virtualSpecs, Clock& clock,
@@ -60,20 +82,15 @@ DriveHostSetup MakeDriveHostWith(std::unique_ptr<DriveHost> system,
   for (const auto& spec : virtualSpecs) {
     auto opened = virtualdrive::OpenVirtualDrive(spec, clock, options);
     if (!opened) {
-      setup.problems.push_back(
-          {spec,
-           {opened.error, "name a ready-made virtual drive or a description file (.vdrive)"}});
+      setup.problems.push_back({spec, {opened.error, opened.fix}});
       continue;
     }
-    HostDrive listing;
-    listing.rootPath = opened.drive->Describe();
-    listing.commandNode = listing.rootPath;
-    listing.busType = BusTypeFromName(opened.drive->Config().drive.bus);
-    // No address: the table numbers the virtual drives after the system's.
-    listing.address.port = -1;
-    std::shared_ptr<Transport> drive = std::move(opened.drive);
+    HostDrive listing = VirtualDriveListing(*opened.drive);
+    std::shared_ptr<virtualdrive::VirtualDrive> drive = std::move(opened.drive);
     const std::string name = listing.rootPath;
+    setup.virtualDrives.push_back(drive);
     if (!host->AddExtra(SharedExtraDrive(std::move(listing), std::move(drive)))) {
+      setup.virtualDrives.pop_back();
       setup.problems.push_back({spec,
                                 {"a virtual drive named " + name + " is already configured",
                                  "configure each virtual drive once, or copy its description "

@@ -12,6 +12,10 @@
 
 namespace corvantis {
 
+namespace virtualdrive {
+class VirtualDrive;
+}
+
 // The environment variable that names virtual drives for every program: a
 // list of virtual drive descriptions separated by colons.
 inline constexpr const char* kVirtualDrivesVariable = "CORVANTIS_VIRTUAL_DRIVES";
@@ -25,7 +29,14 @@ std::vector<std::string> VirtualDriveSpecsFromEnvironment();
 struct DriveHostSetup {
   std::unique_ptr<DriveHost> host;
   std::vector<UnusableDrive> problems;  // virtual drives that could not be loaded
+  // The virtual drives in the host, whose state is saved when a program is done.
+  std::vector<std::shared_ptr<virtualdrive::VirtualDrive>> virtualDrives;
 };
+
+// Saves what each virtual drive of the setup keeps between runs (its overlay
+// file); one entry, with the reason, for every drive whose state could not be
+// saved.
+std::vector<UnusableDrive> SaveVirtualDrives(const DriveHostSetup& setup);
 
 // This platform's drives followed by the virtual drives `virtualSpecs` names
 // (ready-made names or description files). Each virtual drive keeps its state
@@ -43,6 +54,10 @@ DriveHostSetup MakeDriveHostWith(std::unique_ptr<DriveHost> system,
 
 // The storage bus a virtual drive description names ("usb", "sata", ...).
 StorageBusType BusTypeFromName(std::string_view name);
+
+// How a host lists a virtual drive: by its name, on the bus its description
+// names, with no address (the table numbers virtual drives after the system's).
+HostDrive VirtualDriveListing(const virtualdrive::VirtualDrive& drive);
 
 // A transport that forwards to a transport shared with others, so one drive
 // can be opened and closed many times and keep its state.

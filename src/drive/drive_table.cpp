@@ -2,6 +2,7 @@
 // drive type.
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "drive/atapi_device.h"
 #include "drive/event_hook.h"
@@ -262,6 +263,12 @@ void AtapiDevice::CopyFrom(const AtapiDevice& source) {
   identity_ = source.identity_;
   unusable_ = source.unusable_;
   host_ = source.host_;
+}
+
+bool AtapiDevice::SetExtensionId(int index, std::string id) {
+  if (GetDriveSlot(index) == nullptr) return false;
+  slots_[static_cast<std::size_t>(index)].ExtensionId = std::move(id);
+  return true;
 }
 
 bool AtapiDevice::ReadIdentity() {

@@ -7,6 +7,7 @@
 // fall-back value.
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 
 #include "drive/atapi_device.h"
 #include "drive/media_names.h"
@@ -80,6 +81,14 @@ std::int32_t AtipTimeToLba(std::uint32_t time) {
 
 std::uint32_t NonNegative(std::int64_t value) {
   return value < 0 ? 0 : static_cast<std::uint32_t>(std::min<std::int64_t>(value, 0xFFFFFFFF));
+}
+
+// A block address or count worked out from the drive's 32-bit fields, or
+// nothing when the sum or product leaves the 32 bits of a block address: a
+// reply like that is no more believable than one that did not arrive.
+std::optional<std::uint32_t> Blocks32(std::uint64_t value) {
+  if (value > 0xFFFFFFFFU) return std::nullopt;
+  return static_cast<std::uint32_t>(value);
 }
 
 }  // namespace
@@ -487,7 +496,7 @@ std::uint32_t AtapiDevice::BdLastDataAddress() {
   if (!IsWritableBd(ReplyByte(12), ReplyByte(13), ReplyByte(14), ReplyByte(16))) {
     return kBdDefaultLastAddress;
   }
-  return ReplyBe32(32) * 8 + 15;
+  return Blocks32(std::uint64_t{ReplyBe32(32)} * 8 + 15).value_or(kBdDefaultLastAddress);
 }
 
 std::uint32_t AtapiDevice::BdDdsAddress() {
@@ -496,7 +505,7 @@ std::uint32_t AtapiDevice::BdDdsAddress() {
     return kBdDdsBase;
   }
   if (!ReadDiscStructure(1, 0, 0, 8, 4096, 0) || !ReplyHas(48)) return kBdDdsBase;
-  return ReplyBe32(44) * 32 + kBdDdsBase;
+  return Blocks32(std::uint64_t{ReplyBe32(44)} * 32 + kBdDdsBase).value_or(kBdDdsBase);
 }
 
 std::uint8_t AtapiDevice::BdLayerField() {
@@ -551,7 +560,9 @@ std::uint32_t AtapiDevice::DiscCapacityFor(std::uint8_t media, std::uint8_t driv
   if (IsOneOf(media,
               {media::kDvdMinusR, media::kDvdMinusRDl, media::kDvdPlusR, media::kDvdPlusRDl}) &&
       !IsLastSessionComplete()) {
-    return NonNegative(LastTrackNextWritable() + LastTrackFreeBlocks());
+    // The next writable address plus the free blocks: beyond 32 bits, no capacity.
+    const std::int64_t end = LastTrackNextWritable() + std::int64_t{LastTrackFreeBlocks()};
+    return end > 0xFFFFFFFF ? 0 : NonNegative(end);
   }
   return FormatCapacity();
 }
@@ -599,7 +610,8 @@ std::uint32_t AtapiDevice::RecordedSizeFor(std::uint8_t media, int knownDriveTyp
   if (media == media::kDvdPlusR || media == media::kDvdPlusRDl) {
     if (!IsLastSessionComplete() && ReadTrackInformation(kTrackByNumber, LastTrackNumber(), 34) &&
         ReplyHas(28) && (ReplyByte(6) & kBlankBit) == 0) {
-      return ReplyBe32(8) + ReplyBe32(24);  // track start + track size
+      // Track start + track size; a sum beyond 32 bits counts as no answer.
+      if (const auto end = Blocks32(std::uint64_t{ReplyBe32(8)} + ReplyBe32(24))) return *end;
     }
   } else if (media == media::kDvdPlusRw || media == media::kDvdPlusRwDl) {
     return FormatCapacity();

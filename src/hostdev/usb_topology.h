@@ -49,9 +49,18 @@ class TUsbController {
 
   // The path of the device with this storage device number, in the form
   // FindUsbPosition takes, or "0" when there is none or the drive type is not
-  // handled. Linux: type 5 gives "/dev/srN" for device number N; disks (2, 3)
-  // have no such numbering there and give "0".
+  // handled. Linux numbers each kind of device by its own: type 5 gives
+  // "/dev/srN" for device number N, types 2 and 3 (removable and fixed disks)
+  // the N-th SCSI disk, "/dev/sda" for 0, "/dev/sdz" for 25, "/dev/sdaa" for 26.
   std::string FindInterfacePathByDeviceNumber(std::uint32_t deviceNumber, int driveType);
+
+  // The path of the device of that drive type that the device with this driver
+  // key stands for, in the form FindUsbPosition takes; an empty text when no
+  // such device has that key; "0" when the drive type is not handled or the
+  // device list cannot be read. Windows keeps a driver key for every device
+  // node. Linux has none: the key there is the kernel's name of the USB device
+  // ("3-1.2.4"), and the answer is the drive or disk node below that device.
+  std::string FindInterfacePathByDriverKey(const std::string& driverKey, int driveType);
 
   // The last search: its target, its result and whether the device was found.
   const std::string& TargetPath() const { return targetPath_; }

@@ -8,8 +8,10 @@
 //   them.
 // - Hub: the Windows walk counts hubs as it enters them depth-first, root hub
 //   first, ports in ascending order. Here the hubs of the device's controller
-//   (its root hubs and every external hub, bDeviceClass 09) are put in that same
+//   (its root hub and every external hub, bDeviceClass 09) are put in that same
 //   order (bus, then port chain) and the hub the device hangs on gets its rank.
+//   The two root hubs of an xHCI controller (USB 2 and USB 3 speeds) are the one
+//   root hub Windows shows: both rank 1, and the hubs of either bus follow it.
 // - Port: a USB device directory is named `bus-port[.port...]`; `2-1.4` is
 //   bus 2, root port 1, port 4 of the hub there. The last number is the port,
 //   1-based as on Windows.
@@ -122,7 +124,9 @@ std::int32_t TUsbController::FindUsbPosition(const std::string& devicePath) {
     if (!bus) continue;
     const auto hub = sysfs.Resolve(std::string(kUsbDevices) + "/" + name);
     if (!hub) continue;
+    // A link that leads to the top of the tree names no controller.
     const auto hubParts = PathComponents(*hub);
+    if (hubParts.size() < 2) continue;
     rootHubs.emplace_back(*bus, JoinComponents(hubParts, hubParts.size() - 1));
   }
   std::sort(rootHubs.begin(), rootHubs.end());
@@ -142,9 +146,9 @@ std::int32_t TUsbController::FindUsbPosition(const std::string& devicePath) {
     ourBuses = {device->bus};
   }
 
-  // Rank of the hub the device hangs on among the controller's hubs.
-  std::vector<HubKey> hubs;  // bus and port chain; a root hub has none
-  for (const long bus : ourBuses) hubs.emplace_back(bus, std::vector<long>{});
+  // Rank of the hub the device hangs on among the controller's hubs: its root
+  // hub (one for all its buses) first, then the external hubs.
+  std::vector<HubKey> hubs;  // bus and port chain
   for (const auto& name : names) {
     const auto hub = ParseUsbDeviceName(name);
     if (!hub || std::find(ourBuses.begin(), ourBuses.end(), hub->bus) == ourBuses.end()) continue;
@@ -156,21 +160,84 @@ std::int32_t TUsbController::FindUsbPosition(const std::string& devicePath) {
   const HubKey parent{device->bus,
                       std::vector<long>(device->ports.begin(), device->ports.end() - 1)};
   auto hub = static_cast<int>(device->ports.size());  // its depth, when the hubs are unknown
-  if (!names.empty()) {
-    hub = 1 + static_cast<int>(std::count_if(hubs.begin(), hubs.end(),
+  if (!names.empty() && !parent.second.empty()) {
+    hub = 2 + static_cast<int>(std::count_if(hubs.begin(), hubs.end(),
                                              [&](const HubKey& h) { return h < parent; }));
+  } else if (!names.empty()) {
+    hub = 1;  // on a port of the root hub
   }
   position_ = PackUsbPosition(UsbPlace{controller, hub, static_cast<int>(device->ports.back())});
   found_ = true;
   return position_;
 }
 
+namespace {
+
+constexpr const char* kBlockClass = "/sys/class/block";
+
+bool IsDisk(int driveType) {
+  return driveType == kUsbLookupRemovable || driveType == kUsbLookupFixed;
+}
+
+// The kernel's name of the N-th SCSI disk: letters counted from "a", "z"
+// followed by "aa".
+std::string DiskName(std::uint32_t number) {
+  std::string letters;
+  std::uint64_t n = std::uint64_t{number} + 1;
+  while (n > 0) {
+    --n;
+    letters.insert(letters.begin(), static_cast<char>('a' + n % 26));
+    n /= 26;
+  }
+  return "sd" + letters;
+}
+
+// Whether a block device name is one of the drive type: "srN" for CD-ROM,
+// "sd" and letters (a whole disk, not a partition) for disks.
+bool NameOfType(const std::string& name, int driveType) {
+  const auto rest = [&](std::size_t from) { return name.substr(std::min(from, name.size())); };
+  if (driveType == kUsbLookupCdRom) {
+    return name.rfind("sr", 0) == 0 && ParseDecimal(rest(2)).has_value();
+  }
+  return IsDisk(driveType) && name.rfind("sd", 0) == 0 && name.size() > 2 &&
+         std::all_of(name.begin() + 2, name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+}  // namespace
+
 std::string TUsbController::FindInterfacePathByDeviceNumber(std::uint32_t deviceNumber,
                                                             int driveType) {
-  if (driveType != kUsbLookupCdRom) return "0";
-  const std::string name = "sr" + std::to_string(deviceNumber);
-  if (!impl_->sysfs.Exists("/sys/class/block/" + name)) return "0";
+  std::string name;
+  if (driveType == kUsbLookupCdRom) {
+    name = "sr" + std::to_string(deviceNumber);
+  } else if (IsDisk(driveType)) {
+    name = DiskName(deviceNumber);
+  } else {
+    return "0";
+  }
+  if (!impl_->sysfs.Exists(std::string(kBlockClass) + "/" + name)) return "0";
   return "/dev/" + name;
+}
+
+std::string TUsbController::FindInterfacePathByDriverKey(const std::string& driverKey,
+                                                         int driveType) {
+  if (driveType != kUsbLookupCdRom && !IsDisk(driveType)) return "0";
+  const SysfsReader& sysfs = impl_->sysfs;
+  if (!sysfs.Exists(kBlockClass)) return "0";
+  if (!ParseUsbDeviceName(driverKey)) return "";
+  for (const auto& name : sysfs.List(kBlockClass)) {
+    if (!NameOfType(name, driveType)) continue;
+    const auto device = sysfs.Resolve(std::string(kBlockClass) + "/" + name + "/device");
+    if (!device) continue;
+    // The USB device it belongs to is the nearest one above it (a hub
+    // further up has a key of its own).
+    const auto parts = PathComponents(*device);
+    const auto nearest = std::find_if(parts.rbegin(), parts.rend(), [](const std::string& part) {
+      return ParseUsbDeviceName(part).has_value();
+    });
+    if (nearest != parts.rend() && *nearest == driverKey) return "/dev/" + name;
+  }
+  return "";
 }
 
 }  // namespace corvantis

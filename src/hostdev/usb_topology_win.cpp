@@ -291,4 +291,9 @@ std::string TUsbController::FindInterfacePathByDeviceNumber(std::uint32_t device
   return result;
 }
 
+std::string TUsbController::FindInterfacePathByDriverKey(const std::string& driverKey,
+                                                         int driveType) {
+  return InterfacePathByDriverKey(driverKey, driveType);
+}
+
 }  // namespace corvantis

@@ -1,9 +1,9 @@
 #include "update/update_history.h"
 
+#include "common/user_file.h"
 #include "update/ini_document.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <optional>
 
@@ -38,13 +38,15 @@ struct LoadedFile {
 
 LoadedFile LoadFile(const QString& path) {
   LoadedFile loaded;
-  QFile file(path);
-  if (!file.exists()) return loaded;
-  if (!file.open(QIODevice::ReadOnly)) {
+  // A history that is no regular file (a link, a FIFO, a device) or too large
+  // is not read, and so not written either.
+  const UserFileRead file = ReadUserFile(path);
+  if (file.state == UserFileRead::State::Missing) return loaded;
+  if (file.state == UserFileRead::State::Refused) {
     loaded.state = FileState::Unreadable;
     return loaded;
   }
-  loaded.state = loaded.document.Parse(file.readAll()) ? FileState::Parsed : FileState::Unparsable;
+  loaded.state = loaded.document.Parse(file.data) ? FileState::Parsed : FileState::Unparsable;
   return loaded;
 }
 
@@ -70,15 +72,8 @@ std::optional<IniDocument> LoadForWriting(const QString& path) {
 }
 
 bool WriteFile(const QString& path, const IniDocument& document) {
-  const QByteArray text = document.ToText();
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (file.write(text) != text.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  // commit() flushes the temporary file to disk before it renames it over the old.
-  return file.commit();
+  // Flushed to disk, then renamed over the old file; a link there is replaced.
+  return WriteUserFile(path, document.ToText());
 }
 
 bool ReadFlag(const IniDocument& document, const QString& section, QStringView key) {

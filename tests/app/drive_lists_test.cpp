@@ -5,8 +5,10 @@
 #include <chrono>
 
 #include "drive/default_drive_host.h"
+#include "drive/event_hook.h"
 #include "drive/media_names.h"
 #include "drive/virtual/virtual_drive_open.h"
+#include "window_fixture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -36,12 +38,18 @@ TEST(DriveListLine, ShowsDriveLetterOrDeviceNameThenIdentity) {
 }
 
 TEST(DriveMenuImage, FollowsTheDriveType) {
-  for (int code = 0; code < kDriveTypeCount; ++code) {
-    const DriveMenuImage expected = code == 1   ? DriveMenuImage::CdRom
-                                    : code == 2 ? DriveMenuImage::DvdRom
-                                    : code >= 5 ? DriveMenuImage::Writer
-                                                : DriveMenuImage::Generic;
-    EXPECT_EQ(MenuImageForDriveType(static_cast<std::uint8_t>(code)), expected) << code;
+  // Drive type code -> position of the picture in the menu's list: 1 CD-ROM
+  // 18, 2 DVD-ROM 20, 5 and above 21, the rest 17.
+  const struct {
+    int code;
+    int image;
+  } cases[] = {{0, 17},  {1, 18},  {2, 20},  {3, 17},  {4, 17},  {5, 21},  {6, 21},
+               {7, 21},  {8, 21},  {9, 21},  {10, 21}, {11, 21}, {12, 21}, {13, 21},
+               {14, 21}, {15, 21}, {16, 21}, {17, 21}, {18, 21}, {19, 21}, {20, 21},
+               {21, 21}, {22, 21}, {23, 21}, {255, 21}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(static_cast<int>(MenuImageForDriveType(static_cast<std::uint8_t>(c.code))), c.image)
+        << c.code;
   }
 }
 
@@ -76,6 +84,14 @@ class DriveListsTest : public ::testing::Test {
     EXPECT_TRUE(QFile::copy(QString::fromStdString(file->string()), twin));
     return twin.toStdString();
   }
+  // The same, keeping a hand on each drive.
+  std::vector<std::shared_ptr<virtualdrive::VirtualDrive>> Hold(
+      const std::vector<std::string>& specs) {
+    HeldDrives held = HoldVirtualDrives(specs, clock_);
+    setup_.host = std::move(held.host);
+    lists_ = std::make_unique<DriveLists>(setup_.host.get(), clock_);
+    return held.drives;
+  }
   // Lets the drive's spin-up pass on the manual clock.
   void Wait(int seconds) { clock_.Advance(std::chrono::seconds(seconds)); }
 
@@ -94,7 +110,7 @@ TEST_F(DriveListsTest, OnlyDrivesWithTheLabelFeatureEnterTheGlyphringList) {
   const DriveSlot* slot = lists_->masterDevice()->GetDriveSlot(labelDrive.driveIndex);
   ASSERT_NE(slot, nullptr);
   EXPECT_EQ(slot->Vendor, "CORVANT ");
-  EXPECT_EQ(labelDrive.line, DriveListLine(*slot));
+  EXPECT_EQ(labelDrive.line, "dvdr CORVANT DVR-V16 WRITER   1.04");
   EXPECT_EQ(lists_->ExtensionId(labelDrive.driveIndex), "CVX16A01");
 
   // Each line keeps the table index of its drive; the two plain drives differ
@@ -179,6 +195,125 @@ TEST_F(DriveListsTest, OpenTrayThenSpinUpThenName) {
   seen = lists_->DetectDiscTick();
   EXPECT_EQ(seen.panel, DiscDetection::Panel::MediaName);
   EXPECT_EQ(seen.mediaName, "DVD-R");
+}
+
+TEST_F(DriveListsTest, ExtensionIdentifierGoesIntoTheDriveTable) {
+  auto drives = Hold({"dvdr", "plain-dvdr"});
+  ASSERT_EQ(lists_->ScanDrives(), DriveScanOutcome::Ok);
+  const auto slotOf = [&](const char* vendor) -> const DriveSlot* {
+    for (int i = 0; i < lists_->masterDevice()->DriveCount(); ++i) {
+      const DriveSlot* slot = lists_->masterDevice()->GetDriveSlot(i);
+      if (slot != nullptr && slot->Vendor == vendor) return slot;
+    }
+    return nullptr;
+  };
+  ASSERT_NE(slotOf("CORVANT "), nullptr);
+  ASSERT_NE(slotOf("OTHERCO "), nullptr);
+  EXPECT_EQ(slotOf("CORVANT ")->ExtensionId, "CVX16A01");
+  EXPECT_EQ(slotOf("OTHERCO ")->ExtensionId, "");
+
+  // A drive that stops answering the vendor command loses its identifier at
+  // the next scan.
+  drives[0]->FailOpcode(0xF3, {5, 0x20, 0x00});
+  ASSERT_EQ(lists_->ScanDrives(), DriveScanOutcome::Ok);
+  EXPECT_EQ(slotOf("CORVANT ")->ExtensionId, "");
+}
+
+TEST_F(DriveListsTest, SlotLoaderSeenOnlyBecomingReadyGetsItsNameAgain) {
+  auto drives = Hold({"dvdr"});
+  ASSERT_EQ(lists_->ScanDrives(), DriveScanOutcome::Ok);
+  ASSERT_EQ(lists_->DetectDiscTick().mediaName, "DVD-R");
+  // The disc goes out and in between two polls.
+  drives[0]->OpenTray();
+  drives[0]->CloseTray();
+  EXPECT_EQ(lists_->DetectDiscTick().panel, DiscDetection::Panel::Busy);
+  EXPECT_TRUE(lists_->MediaNameStale());
+  Wait(30);
+  const DiscDetection seen = lists_->DetectDiscTick();
+  EXPECT_EQ(seen.panel, DiscDetection::Panel::MediaName);
+  EXPECT_EQ(seen.mediaName, "DVD-R");
+  EXPECT_EQ(seen.status, std::string());
+}
+
+TEST_F(DriveListsTest, ARunningEraseKeepsItsDriveAndItsObject) {
+  auto drives = Hold({"dvdr", "bdr"});
+  ASSERT_EQ(lists_->ScanDrives(), DriveScanOutcome::Ok);
+  ASSERT_EQ(lists_->GlyphringList().size(), 2u);
+  AtapiDevice* erase = lists_->eraseDevice();
+  ASSERT_EQ(erase->SelectedIndex(), 0);
+  ASSERT_EQ(lists_->DetectDiscTick().mediaName, "DVD-R");
+  lists_->EraseStarted();
+  EXPECT_EQ(lists_->EraseDrive(), 0);
+  ASSERT_TRUE(erase->SelectDrive(erase->SelectedIndex()));  // the erase opens its drive
+
+  const std::size_t logged = drives[0]->Log().size();
+  EXPECT_FALSE(lists_->NullsweepDriveChange(1));
+  EXPECT_FALSE(lists_->MayEject(2));
+  EXPECT_FALSE(lists_->Eject(2));
+  EXPECT_FALSE(lists_->MayEject(1));  // the Glyphring page shows the same drive
+  lists_->GlyphringDriveChange(0);
+  EXPECT_EQ(lists_->DetectDiscTick().panel, DiscDetection::Panel::Unchanged);
+  EXPECT_EQ(lists_->ScanDrives(), DriveScanOutcome::Queued);
+  EXPECT_TRUE(lists_->RescanQueued());
+  EXPECT_EQ(lists_->eraseDevice(), erase);
+  EXPECT_TRUE(erase->HasTransport());
+  EXPECT_EQ(drives[0]->Log().size(), logged);
+  // Another drive is free to use meanwhile.
+  lists_->GlyphringDriveChange(1);
+  EXPECT_TRUE(lists_->MayEject(1));
+  EXPECT_EQ(lists_->DetectDiscTick().mediaName, "BDR");
+  EXPECT_EQ(lists_->KnownMediaName(0), "DVD-R");
+
+  erase->CloseDrive();
+  lists_->EraseEnded();
+  EXPECT_EQ(lists_->EraseDrive(), -1);
+  EXPECT_FALSE(lists_->Busy());
+  EXPECT_EQ(lists_->KnownMediaName(0), "");
+  EXPECT_TRUE(lists_->NullsweepDriveChange(1));
+  EXPECT_EQ(lists_->eraseDevice()->SelectedIndex(), 1);
+  EXPECT_EQ(lists_->ScanDrives(), DriveScanOutcome::Ok);
+  EXPECT_FALSE(lists_->RescanQueued());
+}
+
+TEST_F(DriveListsTest, ScanAskedForDuringDiscoveryIsQueuedNotNested) {
+  auto drives = Hold({"dvdr"});
+  ASSERT_EQ(lists_->ScanDrives(), DriveScanOutcome::Ok);
+  const unsigned before = lists_->Generation();
+  drives[0]->FailOpcode(0x00, {6, 0x29, 0x00}, 3);
+  std::vector<DriveScanOutcome> inner;
+  SetEventHook([&] {
+    if (inner.empty()) inner.push_back(lists_->ScanDrives());
+  });
+  const DriveScanOutcome outer = lists_->ScanDrives();
+  SetEventHook({});
+  EXPECT_EQ(outer, DriveScanOutcome::Ok);
+  EXPECT_EQ(inner, std::vector<DriveScanOutcome>{DriveScanOutcome::Queued});
+  EXPECT_EQ(lists_->Generation(), before + 2);
+  EXPECT_FALSE(lists_->RescanQueued());
+  EXPECT_EQ(lists_->NullsweepList().size(), 1u);
+  EXPECT_EQ(lists_->MenuEntries().size(), 1u);
+}
+
+TEST_F(DriveListsTest, ScanAskedForDuringADetectorPollWaitsForIt) {
+  auto drives = Hold({"dvdr"});
+  ASSERT_EQ(lists_->ScanDrives(), DriveScanOutcome::Ok);
+  AtapiDevice* detector = lists_->detectDevice();
+  // The poll: tray state, TEST UNIT READY, then the media query's wait, which
+  // meets a unit attention and lets events run.
+  drives[0]->FailNthCommand(3, {6, 0x28, 0x00});
+  std::vector<DriveScanOutcome> inner;
+  SetEventHook([&] {
+    if (inner.empty()) inner.push_back(lists_->ScanDrives());
+  });
+  const DiscDetection seen = lists_->DetectDiscTick();
+  SetEventHook({});
+  EXPECT_EQ(inner, std::vector<DriveScanOutcome>{DriveScanOutcome::Queued});
+  EXPECT_EQ(seen.mediaName, "DVD-R");
+  EXPECT_EQ(lists_->detectDevice(), detector);
+  EXPECT_TRUE(lists_->RescanQueued());
+  EXPECT_FALSE(lists_->Busy());
+  EXPECT_EQ(lists_->ScanDrives(), DriveScanOutcome::Ok);
+  EXPECT_FALSE(lists_->RescanQueued());
 }
 
 }  // namespace

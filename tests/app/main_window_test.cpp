@@ -5,14 +5,19 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include "app/desktop_alert.h"
+#include "app/erase/nullsweep_page.h"
 #include "app/media_name_panel.h"
 #include "app/single_instance.h"
 #include "common/registry.h"
+#include "drive/event_hook.h"
 #include "window_fixture.h"
 
 namespace corvantis {
@@ -20,6 +25,26 @@ namespace {
 
 const QString kPlanKey = kPlanKeyPath.toString();
 const QString kModeValue = kDownloadModeValue.toString();
+
+// Answers the erase page's question and records its messages.
+struct ErasePromptsRecord final : ErasePrompts {
+  bool AskQuestion(const QString& text, QWidget*) override {
+    questions << text;
+    return true;
+  }
+  void ShowError(const QString& text, QWidget*) override { errors << text; }
+  void ShowInformation(const QString& text, QWidget*) override {
+    information << text;
+    if (onInformation) onInformation();
+  }
+  std::function<void()> onInformation;
+  QStringList questions, errors, information;
+};
+
+// Removes the event hook a test installed, whatever way the test ends.
+struct HookGuard {
+  ~HookGuard() { SetEventHook({}); }
+};
 
 class MainWindowTest : public ::testing::Test, public WindowFixture {
  protected:
@@ -134,7 +159,8 @@ TEST_F(MainWindowTest, NoDriveSaysSoAndLeavesTheListsEmptyAndOff) {
   EXPECT_EQ(prompts_.errors, std::vector<QString>{kDeviceInitializationErrorText});
 }
 
-TEST_F(MainWindowTest, SwitchingPagesPressesOneButtonAndRunsTheDetectorOnlyOnPageOne) {
+// The detector polls the drive of the page shown: pages 1 and 2 have one.
+TEST_F(MainWindowTest, SwitchingPagesPressesOneButtonAndRunsTheDetectorOnlyOnDrivePages) {
   UseDrives({"dvdr"});
   auto window = MakeWindow();
   auto* second = Find<QToolButton>(*window, "cmdFunc2");
@@ -142,7 +168,7 @@ TEST_F(MainWindowTest, SwitchingPagesPressesOneButtonAndRunsTheDetectorOnlyOnPag
   struct Step {
     int button;
     bool detecting;
-  } steps[] = {{2, true}, {2, true}, {3, false}, {1, false}, {2, true}};
+  } steps[] = {{2, true}, {2, true}, {3, true}, {1, false}, {4, false}, {2, true}};
   for (const Step& step : steps) {
     window->cmdFuncClick(step.button);
     EXPECT_EQ(window->CurrentPage(), step.button - 1);
@@ -263,6 +289,203 @@ TEST_F(MainWindowTest, SecondStartRestoresTheFirstFromTheTray) {
   ASSERT_TRUE(second.SendRestoreRequest());
   ASSERT_TRUE(RunUntil([&] { return window->isVisible(); }));
   EXPECT_EQ(requests, 2);
+}
+
+TEST_F(MainWindowTest, RescanAskedForDuringDiscoveryRunsAfterItNeverInsideIt) {
+  auto drives = HoldDrives({"dvdr"});
+  auto window = MakeWindow();
+  auto* nullsweep = Find<QComboBox>(*window, "cboNullsweepDrive");
+  ASSERT_EQ(nullsweep->count(), 1);
+  const unsigned before = window->Drives().Generation();
+
+  // A freshly plugged drive answers power-on reset a few times; discovery
+  // lets events run meanwhile, and a device event asks for a rescan then,
+  // directly and through a deferred call.
+  drives[0]->FailOpcode(0x00, {6, 0x29, 0x00}, 3);
+  HookGuard guard;
+  int hookCalls = 0;
+  bool nested = false;
+  SetEventHook([&] {
+    if (++hookCalls == 1) {
+      const unsigned seen = window->Drives().Generation();
+      QTimer::singleShot(0, window.get(), &TCorvantisMain::ScanDrives);
+      window->ScanDrives();
+      QCoreApplication::processEvents();
+      nested = window->Drives().Generation() != seen;
+    }
+  });
+  window->ScanDrives();
+  SetEventHook({});
+  ASSERT_GE(hookCalls, 1);
+  EXPECT_FALSE(nested);
+  ASSERT_TRUE(RunUntil([&] { return !window->Drives().RescanQueued(); }));
+  QCoreApplication::processEvents();
+  // The asked-for scan and the queued one after it, each once.
+  EXPECT_EQ(window->Drives().Generation(), before + 2);
+  EXPECT_EQ(nullsweep->count(), 1);
+  EXPECT_EQ(Find<QComboBox>(*window, "cboGlyphringDrive")->count(), 1);
+  EXPECT_EQ(window->DrivesMenu()->actions().size(), 1);
+  EXPECT_EQ(window->Drives().NullsweepList().size(), 1u);
+  EXPECT_TRUE(prompts_.errors.empty());
+}
+
+TEST_F(MainWindowTest, PageSwitchDuringAnEraseLeavesTheErasesDriveAlone) {
+  auto drives = HoldDrives({"disc-erase"});
+  auto window = MakeWindow();
+  ErasePromptsRecord erasePrompts;
+  window->ErasePage()->SetPrompts(&erasePrompts);
+  window->cmdFuncClick(3);
+  window->DetectDiscTick();
+  ASSERT_EQ(window->MediaPanel()->Text().toStdString(), "DVD-R");
+  auto* eject = Find<QAction>(*window, "mnuEjectDisc");
+  auto* driveMenu = Find<QMenu>(*window, "advPopMenuForDriveComboBox");
+
+  HookGuard guard;
+  int switches = 0;
+  bool openAfterSwitch = false;
+  std::size_t commandsBySwitch = 0;
+  bool ejectOffered = true;
+  bool detectorRunning = true;
+  unsigned scansBefore = 0;
+  bool scannedDuringErase = true;
+  std::string panelDuringErase;
+  SetEventHook([&] {
+    if (switches > 0 || drives[0]->CurrentActivity() != virtualdrive::Activity::DiscErasing) {
+      return;
+    }
+    ++switches;
+    // Every page, with the detector's poll on the Glyphring page, which
+    // shows the same drive.
+    const std::size_t logged = drives[0]->Log().size();
+    window->cmdFuncClick(2);
+    window->DetectDiscTick();
+    QMetaObject::invokeMethod(driveMenu, "aboutToShow");
+    ejectOffered = eject->isEnabled();
+    window->cmdFuncClick(1);
+    window->cmdFuncClick(3);
+    detectorRunning = window->DetectDiscTimer().isActive();
+    panelDuringErase = window->MediaPanel()->Text().toStdString();
+    QMetaObject::invokeMethod(driveMenu, "aboutToShow");
+    ejectOffered = ejectOffered || eject->isEnabled();
+    // A device event meanwhile: the rescan waits for the erase.
+    scansBefore = window->Drives().Generation();
+    window->ScanDrives();
+    scannedDuringErase = window->Drives().Generation() != scansBefore;
+    commandsBySwitch = drives[0]->Log().size() - logged;
+    openAfterSwitch = window->Drives().eraseDevice()->HasTransport();
+  });
+  virtualdrive::Activity atSuccess = virtualdrive::Activity::DiscErasing;
+  erasePrompts.onInformation = [&] { atSuccess = drives[0]->CurrentActivity(); };
+  const auto started = clock_.NowNanoseconds();
+  window->ErasePage()->QuickEraseButton()->click();
+  SetEventHook({});
+
+  ASSERT_EQ(switches, 1);
+  EXPECT_TRUE(openAfterSwitch);
+  EXPECT_EQ(commandsBySwitch, 0u);
+  EXPECT_FALSE(ejectOffered);
+  EXPECT_FALSE(detectorRunning);
+  EXPECT_EQ(erasePrompts.information, QStringList{"The disc has been erased successfully !"});
+  EXPECT_TRUE(erasePrompts.errors.isEmpty());
+  EXPECT_EQ(atSuccess, virtualdrive::Activity::Idle);
+  // The drive takes 45 seconds for a quick erase.
+  EXPECT_GE(clock_.NowNanoseconds() - started, 45'000'000'000);
+  EXPECT_FALSE(scannedDuringErase);
+  EXPECT_EQ(panelDuringErase, "DVD-R");  // the erase page's medium, read before
+  // Afterwards the page's drive is offered again and the rescan runs.
+  QMetaObject::invokeMethod(driveMenu, "aboutToShow");
+  EXPECT_TRUE(eject->isEnabled());
+  EXPECT_TRUE(window->DetectDiscTimer().isActive());
+  ASSERT_TRUE(RunUntil([&] { return window->Drives().Generation() == scansBefore + 1; }));
+  EXPECT_FALSE(window->Drives().RescanQueued());
+}
+
+TEST_F(MainWindowTest, ProgressShowsOnlyWhileThereIsProgress) {
+  auto drives = HoldDrives({"dvdr"});
+  auto window = MakeWindow();
+  ErasePromptsRecord erasePrompts;
+  window->ErasePage()->SetPrompts(&erasePrompts);
+  auto* progress = Find<QProgressBar>(*window, "sbarProgress");
+  EXPECT_TRUE(progress->isHidden());
+  window->cmdFuncClick(3);
+  EXPECT_TRUE(progress->isHidden());
+  bool shownWhileErasing = true;
+  int positions = 0;
+  QObject::connect(window->ErasePage(), &NullsweepPage::progressChanged, [&](qint64) {
+    ++positions;
+    shownWhileErasing = shownWhileErasing && !progress->isHidden();
+  });
+  window->ErasePage()->QuickEraseButton()->click();
+  ASSERT_EQ(erasePrompts.information, QStringList{"The disc has been erased successfully !"});
+  EXPECT_GT(positions, 0);
+  EXPECT_TRUE(shownWhileErasing);
+  EXPECT_TRUE(progress->isHidden());
+
+  // Refused before any progress: the bar never shows.
+  auto cd = HoldDrives({"empty"});
+  auto other = MakeWindow();
+  other->ErasePage()->SetPrompts(&erasePrompts);
+  auto* otherProgress = Find<QProgressBar>(*other, "sbarProgress");
+  bool everShown = false;
+  QObject::connect(other->ErasePage(), &NullsweepPage::statusChanged,
+                   [&](const QString&) { everShown = everShown || !otherProgress->isHidden(); });
+  other->ErasePage()->QuickEraseButton()->click();
+  EXPECT_EQ(erasePrompts.errors, QStringList{"Media not present."});
+  EXPECT_FALSE(everShown);
+  EXPECT_TRUE(otherProgress->isHidden());
+}
+
+TEST_F(MainWindowTest, MediaPanelNamesTheMediumOfTheCurrentPagesDrive) {
+  UseDrives({"dvdr", "bdr"});
+  auto window = MakeWindow();
+  auto* nullsweep = Find<QComboBox>(*window, "cboNullsweepDrive");
+  ASSERT_EQ(nullsweep->count(), 2);
+  const auto poll = [&] {
+    for (int i = 0; i < 5; ++i) {
+      window->DetectDiscTick();
+      clock_.Advance(std::chrono::seconds(10));
+    }
+  };
+  window->cmdFuncClick(2);
+  poll();
+  EXPECT_EQ(window->MediaPanel()->Text().toStdString(), "DVD-R");
+  // The erase page works on the second drive.
+  nullsweep->setCurrentIndex(1);
+  emit nullsweep->activated(1);
+  window->cmdFuncClick(3);
+  EXPECT_NE(window->MediaPanel()->Text().toStdString(), "DVD-R");
+  EXPECT_TRUE(window->DetectDiscTimer().isActive());
+  poll();
+  EXPECT_EQ(window->MediaPanel()->Text().toStdString(), "BDR");
+  // Back and forth: each page's drive at once.
+  window->cmdFuncClick(2);
+  EXPECT_EQ(window->MediaPanel()->Text().toStdString(), "DVD-R");
+  window->cmdFuncClick(3);
+  EXPECT_EQ(window->MediaPanel()->Text().toStdString(), "BDR");
+  // A page without a drive names no medium.
+  window->cmdFuncClick(1);
+  EXPECT_EQ(window->MediaPanel()->Text().toStdString(), "");
+  EXPECT_FALSE(window->DetectDiscTimer().isActive());
+}
+
+TEST_F(MainWindowTest, BusyAnimationStopsWhenASlotLoaderBecomesReady) {
+  auto drives = HoldDrives({"dvdr"});
+  auto window = MakeWindow();
+  window->cmdFuncClick(2);
+  window->DetectDiscTick();
+  ASSERT_EQ(window->MediaPanel()->Text().toStdString(), "DVD-R");
+  // Out and in again between two polls: no poll sees the tray open.
+  drives[0]->OpenTray();
+  drives[0]->CloseTray();
+  window->DetectDiscTick();
+  ASSERT_TRUE(window->MediaPanel()->Animating());
+  EXPECT_EQ(window->StatusText(), QString::fromLatin1(kBecomingReadyText));
+  clock_.Advance(std::chrono::seconds(30));
+  window->DetectDiscTick();
+  EXPECT_FALSE(window->MediaPanel()->Animating());
+  EXPECT_EQ(window->MediaPanel()->CurrentStyle(), MediaNamePanel::Style::Text);
+  EXPECT_EQ(window->MediaPanel()->Text().toStdString(), "DVD-R");
+  EXPECT_EQ(window->StatusText(), "");
 }
 
 }  // namespace

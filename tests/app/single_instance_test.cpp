@@ -1,9 +1,20 @@
 #include "app/single_instance.h"
+#include "app/instance_lock.h"
 
 #include <QFileInfo>
+#include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/device_monitor.h"
 
@@ -39,6 +50,66 @@ TEST(SingleInstance, SocketIsTheUsersAloneAndADeadOneIsTakenOver) {
   SingleInstance next(path);
   EXPECT_EQ(next.Listen(), SingleInstance::ListenResult::Listening);
   EXPECT_FALSE(SingleInstance(dir.filePath("nobody")).SendRestoreRequest(119, 200));
+}
+
+// The lock decides, not the socket: while one instance holds it, another
+// start is the other instance even before the first listens, and a start after
+// the holder ended takes over.
+TEST(SingleInstance, TheLockHolderIsTheRunningInstance) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("Corvantis-test");
+  {
+    InstanceLock early;
+    ASSERT_EQ(early.Acquire(path + ".lock"), InstanceLock::Result::Acquired);
+    // No socket yet: the probe alone would find nobody and listen too.
+    SingleInstance second(path);
+    EXPECT_EQ(second.Listen(), SingleInstance::ListenResult::OtherInstance);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    InstanceLock third;
+    EXPECT_EQ(third.Acquire(path + ".lock"), InstanceLock::Result::HeldByAnother);
+  }
+  SingleInstance next(path);
+  EXPECT_EQ(next.Listen(), SingleInstance::ListenResult::Listening);
+  SingleInstance later(path);
+  EXPECT_EQ(later.Listen(), SingleInstance::ListenResult::OtherInstance);
+}
+
+// Twenty starts let go at the same moment: exactly one listens, every other
+// one finds it running. Three rounds, each on a fresh folder.
+TEST(SingleInstance, OfManySimultaneousStartsExactlyOneListens) {
+  constexpr int kStarts = 20;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    QTemporaryDir dir;
+    const QString gate = dir.filePath("gate");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(gate).constData(), 0600), 0);
+    std::vector<std::unique_ptr<QProcess>> starts;
+    for (int i = 0; i < kStarts; ++i) {
+      auto process = std::make_unique<QProcess>();
+      process->start(SINGLE_INSTANCE_HELPER, {dir.filePath("Corvantis-test"), gate});
+      ASSERT_TRUE(process->waitForStarted(10000));
+      starts.push_back(std::move(process));
+    }
+    // Let the helpers reach the gate, then open it for all of them at once.
+    QThread::msleep(1500);
+    const int open = ::open(QFile::encodeName(gate).constData(), O_RDWR);
+    ASSERT_GE(open, 0);
+    ::close(open);
+    int listening = 0;
+    int others = 0;
+    for (auto& process : starts) {
+      ASSERT_TRUE(process->waitForReadyRead(20000));
+      const QByteArray line = process->readLine().trimmed();
+      if (line == "listening") ++listening;
+      if (line == "other") ++others;
+    }
+    EXPECT_EQ(listening, 1);
+    EXPECT_EQ(others, kStarts - 1);
+    for (auto& process : starts) {
+      process->closeWriteChannel();
+      EXPECT_TRUE(process->waitForFinished(10000));
+    }
+  }
 }
 
 TEST(SingleInstance, DefaultSocketSitsInTheRuntimeFolderUnderTitleAndUser) {

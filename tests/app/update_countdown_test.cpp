@@ -4,9 +4,11 @@
 #include "common/settings_store_linux.h"
 
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <vector>
 
 namespace corvantis {
@@ -204,6 +206,84 @@ TEST_F(UpdateCountdownTest, ScheduledModeKeepsTheSlotWhenTicksWereMissed) {
   countdown_.CountdownTick();
   EXPECT_EQ(countdown_.remaining(), 11 * 3600 - 1);
   EXPECT_EQ(checks_.size(), 1u);
+}
+
+// Every Sunday at 02:00, applied in Europe/Berlin on Sunday 2026-03-29, the day
+// summer time starts (02:00 CET becomes 03:00 CEST): the slot is 03:00 CEST,
+// the one check comes there, and the next waits a week.
+TEST_F(UpdateCountdownTest, ASlotInTheSpringForwardGapChecksOnceAfterTheGap) {
+  const QTimeZone berlin("Europe/Berlin");
+  if (!berlin.isValid()) GTEST_SKIP() << "no time zone data";
+  // 00:30 CET = Saturday 23:30 UTC; 03:00 CEST = 01:00 UTC: 90 minutes.
+  ApplyAt(QDateTime(QDate(2026, 3, 29), QTime(0, 30), berlin),
+          {DownloadMode::DownloadAndInstall, 7, 2, false});
+  EXPECT_EQ(countdown_.period(), 5400);
+  EXPECT_EQ(label_, "01:30:00");
+  Tick(10);
+  EXPECT_TRUE(checks_.empty());
+  EXPECT_EQ(label_, "01:29:50");
+  Tick(5389);
+  EXPECT_TRUE(checks_.empty());
+  EXPECT_EQ(label_, "00:00:01");
+  Tick();
+  ASSERT_EQ(checks_, std::vector<DownloadMode>{DownloadMode::DownloadAndInstall});
+  // 2026-04-05 02:00 CEST = 00:00 UTC: a week less the hour skipped.
+  EXPECT_EQ(countdown_.nextSlot().toUTC(), QDateTime(QDate(2026, 4, 5), QTime(0, 0), Qt::UTC));
+  EXPECT_EQ(countdown_.remaining(), 601200);
+  Tick(600);
+  EXPECT_EQ(checks_.size(), 1u);
+}
+
+// The same on the system's local time, as the program runs it.
+TEST_F(UpdateCountdownTest, ASlotInTheSpringForwardGapOnTheLocalClock) {
+  const QByteArray savedZone = qgetenv("TZ");
+  qputenv("TZ", "Europe/Berlin");
+  tzset();
+  const bool zoneKnown =
+      QDateTime(QDate(2026, 3, 29), QTime(12, 0), Qt::LocalTime).offsetFromUtc() == 7200;
+  ApplyAt(QDateTime(QDate(2026, 3, 29), QTime(1, 59, 58), Qt::LocalTime),
+          {DownloadMode::DownloadAndInstall, 0, 2, false});
+  const std::int64_t period = countdown_.period();
+  const QString shown = label_;
+  Tick(2);
+  const auto checksAtTheSlot = checks_.size();
+  Tick(60);
+  const auto checksAfter = checks_.size();
+  // Local times are placed on the zone in force: take it in UTC before the
+  // zone is put back.
+  const QDateTime next = countdown_.nextSlot().toUTC();
+  if (savedZone.isNull()) {
+    qunsetenv("TZ");
+  } else {
+    qputenv("TZ", savedZone);
+  }
+  tzset();
+  if (!zoneKnown) GTEST_SKIP() << "no time zone data";
+  // 01:59:58 CET to 03:00 CEST: two seconds.
+  EXPECT_EQ(period, 2);
+  EXPECT_EQ(shown, "00:00:02");
+  EXPECT_EQ(checksAtTheSlot, 1u);
+  EXPECT_EQ(checksAfter, 1u);
+  // Monday 02:00 CEST = 00:00 UTC.
+  EXPECT_EQ(next, QDateTime(QDate(2026, 3, 30), QTime(0, 0), Qt::UTC));
+}
+
+// A clock that shows no valid time places no slot: the countdown must not
+// check at every tick, and plans again after 30 minutes.
+TEST_F(UpdateCountdownTest, NoSlotAheadNeverChecksInALoop) {
+  clock_.Set(QDateTime());
+  countdown_.ApplySettings({DownloadMode::DownloadAndInstall, 0, 10, false});
+  EXPECT_EQ(countdown_.period(), 1800);
+  EXPECT_EQ(label_, "00:30:00");
+  for (int i = 0; i < 3600; ++i) countdown_.CountdownTick();
+  EXPECT_TRUE(checks_.empty());
+  EXPECT_TRUE(timerRunning_);
+  // Once the clock shows a time again, the slot counts.
+  clock_.Set(Wednesday(9, 59, 0));
+  for (int i = 0; i < 1800; ++i) countdown_.CountdownTick();
+  EXPECT_EQ(countdown_.nextSlot(), Wednesday(10, 0, 0));
+  EXPECT_EQ(countdown_.remaining(), 60);
+  EXPECT_TRUE(checks_.empty());
 }
 
 TEST_F(UpdateCountdownTest, ApplyWritesThePlanThatTheNextStartReads) {

@@ -25,35 +25,86 @@ TEST(NextSlotTest, FollowsTheDayAndHourRules) {
     int day;
     int hour;
     QDateTime slot;
+    std::int64_t seconds;
   };
   const Case cases[] = {
       {"every day, before the hour", At(2026, 12, 16, 9, 59, 30), 0, 10,
-       At(2026, 12, 16, 10, 0, 0)},
-      {"every day, on the hour", At(2026, 12, 16, 10, 0, 0), 0, 10, At(2026, 12, 17, 10, 0, 0)},
+       At(2026, 12, 16, 10, 0, 0), 30},
+      {"every day, on the hour", At(2026, 12, 16, 10, 0, 0), 0, 10, At(2026, 12, 17, 10, 0, 0),
+       86400},
       {"every day, within the hour", At(2026, 12, 16, 10, 30, 0), 0, 10,
-       At(2026, 12, 17, 10, 0, 0)},
-      {"every day, midnight slot", At(2026, 12, 16, 23, 59, 59), 0, 0, At(2026, 12, 17, 0, 0, 0)},
-      {"Monday from Wednesday", At(2026, 12, 16, 9, 0, 0), 1, 10, At(2026, 12, 21, 10, 0, 0)},
+       At(2026, 12, 17, 10, 0, 0), 84600},
+      {"every day, midnight slot", At(2026, 12, 16, 23, 59, 59), 0, 0, At(2026, 12, 17, 0, 0, 0),
+       1},
+      {"Monday from Wednesday", At(2026, 12, 16, 9, 0, 0), 1, 10, At(2026, 12, 21, 10, 0, 0),
+       435600},
       {"Monday from Monday, before the hour", At(2026, 12, 14, 9, 0, 0), 1, 10,
-       At(2026, 12, 14, 10, 0, 0)},
+       At(2026, 12, 14, 10, 0, 0), 3600},
       {"Monday from Monday, on the hour", At(2026, 12, 14, 10, 0, 0), 1, 10,
-       At(2026, 12, 21, 10, 0, 0)},
-      {"Sunday from Wednesday", At(2026, 12, 16, 23, 0, 0), 7, 1, At(2026, 12, 20, 1, 0, 0)},
-      {"Tuesday from Wednesday", At(2026, 12, 16, 8, 0, 0), 2, 9, At(2026, 12, 22, 9, 0, 0)},
-      {"across the year's end", At(2026, 12, 31, 12, 0, 0), 0, 6, At(2027, 1, 1, 6, 0, 0)},
+       At(2026, 12, 21, 10, 0, 0), 604800},
+      {"Sunday from Wednesday", At(2026, 12, 16, 23, 0, 0), 7, 1, At(2026, 12, 20, 1, 0, 0),
+       266400},
+      {"Tuesday from Wednesday", At(2026, 12, 16, 8, 0, 0), 2, 9, At(2026, 12, 22, 9, 0, 0),
+       522000},
+      {"across the year's end", At(2026, 12, 31, 12, 0, 0), 0, 6, At(2027, 1, 1, 6, 0, 0), 64800},
       {"day index out of range counts as every day", At(2026, 12, 16, 9, 0, 0), 9, 10,
-       At(2026, 12, 16, 10, 0, 0)},
+       At(2026, 12, 16, 10, 0, 0), 3600},
       {"hour index out of range counts as 0", At(2026, 12, 16, 9, 0, 0), 0, 24,
-       At(2026, 12, 17, 0, 0, 0)},
+       At(2026, 12, 17, 0, 0, 0), 54000},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(NextSlot(c.now, c.day, c.hour), c.slot) << c.what;
-    EXPECT_EQ(SecondsUntilNextSlot(c.now, c.day, c.hour), c.now.secsTo(c.slot)) << c.what;
+    EXPECT_EQ(SecondsUntilNextSlot(c.now, c.day, c.hour), c.seconds) << c.what;
   }
-  EXPECT_EQ(SecondsUntilNextSlot(At(2026, 12, 16, 9, 59, 30), 0, 10), 30);
-  EXPECT_EQ(SecondsUntilNextSlot(At(2026, 12, 16, 10, 0, 0), 0, 10), 24 * 3600);
   // Fractions of a second are cut off.
   EXPECT_EQ(SecondsUntilNextSlot(At(2026, 12, 16, 9, 59, 30, 700), 0, 10), 29);
+  // A clock that shows no valid time has no slot.
+  EXPECT_FALSE(NextSlot(QDateTime(), 0, 10).isValid());
+}
+
+// Summer time starts in Europe/Berlin on Sunday 2026-03-29: at 02:00 CET
+// (01:00 UTC) the clocks go to 03:00 CEST, so 02:00 to 02:59 do not exist that
+// day. A slot there is 03:00 CEST, the first time after the gap.
+TEST(NextSlotTest, ASlotTheClocksSkipIsTheFirstTimeAfterTheGap) {
+  const QTimeZone berlin("Europe/Berlin");
+  if (!berlin.isValid()) GTEST_SKIP() << "no time zone data";
+  const auto utc = [](int month, int day, int hour, int minute) {
+    return QDateTime(QDate(2026, month, day), QTime(hour, minute), Qt::UTC);
+  };
+  struct Case {
+    const char* what;
+    QDateTime now;
+    int day;
+    int hour;
+    QDateTime slot;  // in UTC
+    std::int64_t seconds;
+  };
+  const Case cases[] = {
+      // Saturday 10:00 CET = 09:00 UTC; the slot 03:00 CEST = 01:00 UTC.
+      {"Sunday 02:00 from Saturday", QDateTime(QDate(2026, 3, 28), QTime(10, 0), berlin), 7, 2,
+       utc(3, 29, 1, 0), 16 * 3600},
+      // Sunday 00:30 CET = Saturday 23:30 UTC.
+      {"Sunday 02:00 applied that Sunday", QDateTime(QDate(2026, 3, 29), QTime(0, 30), berlin), 7,
+       2, utc(3, 29, 1, 0), 5400},
+      {"every day 02:00 at 01:59:58", QDateTime(QDate(2026, 3, 29), QTime(1, 59, 58), berlin), 0,
+       2, utc(3, 29, 1, 0), 2},
+      // From the slot itself: the next Sunday, 02:00 CEST = 00:00 UTC.
+      {"Sunday 02:00 from 03:00 CEST", QDateTime(QDate(2026, 3, 29), QTime(3, 0), berlin), 7, 2,
+       utc(4, 5, 0, 0), 7 * 86400 - 3600},
+      // Saturday 23:00 CET = 22:00 UTC: three real hours to the end of the gap.
+      {"every day 02:00 from Saturday 23:00", QDateTime(QDate(2026, 3, 28), QTime(23, 0), berlin),
+       0, 2, utc(3, 29, 1, 0), 3 * 3600},
+      // Sunday 03:30 CEST = 01:30 UTC; Monday's 02:00 CEST exists (00:00 UTC).
+      {"every day 02:00 from Sunday 03:30 CEST",
+       QDateTime(QDate(2026, 3, 29), QTime(3, 30), berlin), 0, 2, utc(3, 30, 0, 0),
+       22 * 3600 + 1800},
+  };
+  for (const Case& c : cases) {
+    const QDateTime slot = NextSlot(c.now, c.day, c.hour);
+    EXPECT_TRUE(slot.isValid()) << c.what;
+    EXPECT_EQ(slot.toUTC(), c.slot) << c.what;
+    EXPECT_EQ(SecondsUntilNextSlot(c.now, c.day, c.hour), c.seconds) << c.what;
+  }
 }
 
 TEST(NextSlotTest, CountsRealSecondsAcrossAClockChange) {

@@ -2,6 +2,8 @@
 
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,8 +14,32 @@
 #include "common/wall_clock.h"
 #include "drive/clock.h"
 #include "drive/default_drive_host.h"
+#include "drive/virtual/virtual_drive_open.h"
 
 namespace corvantis {
+
+// A host of the named virtual drives, with a hand on each drive so a test can
+// set faults and look at what the drive is doing.
+struct HeldDrives {
+  std::unique_ptr<DriveHost> host;
+  std::vector<std::shared_ptr<virtualdrive::VirtualDrive>> drives;
+};
+
+inline HeldDrives HoldVirtualDrives(const std::vector<std::string>& specs, Clock& clock) {
+  HeldDrives held;
+  auto host = std::make_unique<CompositeDriveHost>(nullptr);
+  for (const std::string& spec : specs) {
+    auto opened = virtualdrive::OpenVirtualDrive(spec, clock);
+    EXPECT_TRUE(opened) << opened.error;
+    if (!opened) continue;
+    HostDrive listing = VirtualDriveListing(*opened.drive);
+    std::shared_ptr<virtualdrive::VirtualDrive> drive = std::move(opened.drive);
+    held.drives.push_back(drive);
+    EXPECT_TRUE(host->AddExtra(SharedExtraDrive(std::move(listing), drive)));
+  }
+  held.host = std::move(host);
+  return held;
+}
 
 // Answers the window's questions and records its error boxes.
 class RecordingPrompts final : public WindowPrompts {
@@ -40,6 +66,15 @@ class WindowFixture {
   // Only the named virtual drives, none of this machine's.
   void UseDrives(const std::vector<std::string>& specs) {
     setup_ = MakeDriveHostWith(nullptr, specs, clock_);
+  }
+
+  // The same, keeping a hand on each drive.
+  std::vector<std::shared_ptr<virtualdrive::VirtualDrive>> HoldDrives(
+      const std::vector<std::string>& specs) {
+    HeldDrives held = HoldVirtualDrives(specs, clock_);
+    setup_.host = std::move(held.host);
+    setup_.problems.clear();
+    return held.drives;
   }
 
   std::unique_ptr<TCorvantisMain> MakeWindow(bool trayAvailable = true) {

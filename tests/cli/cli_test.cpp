@@ -107,6 +107,47 @@ INSTANTIATE_TEST_SUITE_P(
                  "Opened the tray of virtual:dvdr"},
         ExitCase{{"eject", "0"}, kExitNoDrive, "no optical drive found", ""}));
 
+// Text from outside (the arguments) reaches the terminal only as printable
+// characters, on the one message line, cut after 64 characters.
+TEST_F(CliTest, ArgumentsAreEchoedPrintableAndCut) {
+  const std::string junk = "\x1b]0;owned\x07\x1b[2J\nline two\r\n" + std::string(100, 'x');
+  // The control bytes become '?', and the text is cut to 64 characters.
+  const std::string shown = "?]0;owned??[2J?line two??" + std::string(39, 'x') + "...";
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{junk}, "corvantis-cli: unknown command \"" + shown +
+                   "\" (drives, media, eject, erase or devices; try --help)\n"},
+      {{"--" + junk, "drives"}, "corvantis-cli: unknown option --" + shown.substr(0, 62) +
+                                    "... (try --help)\n"},
+      {{"--virtual-drive", "dvdr", "eject", junk},
+       "corvantis-cli: no drive \"" + shown +
+           "\" (slots 0 to 0; 'corvantis-cli drives' lists them with their names)\n"},
+      {{"--virtual-drive", "dvdr", "drives", junk},
+       "corvantis-cli: 'drives' takes no arguments (got \"" + shown + "\")\n"},
+  };
+  for (const Case& c : cases) {
+    const CliRun run = Run(c.args);
+    EXPECT_NE(run.status, kExitOk);
+    EXPECT_EQ(run.err, c.line);
+    EXPECT_EQ(run.err.find('\x1b'), std::string::npos);
+  }
+  // A virtual drive's name comes back in the reason too: on one line, escaped.
+  const CliRun named = Run({"--virtual-drive", "ab\x1b[2J\ncd", "drives"});
+  EXPECT_EQ(named.status, kExitVirtualDrive);
+  EXPECT_EQ(named.err.rfind("corvantis-cli: virtual drive \"ab?[2J?cd\": 'ab?[2J?cd' is not", 0),
+            0U)
+      << named.err;
+  EXPECT_EQ(Lines(named.err), 1U) << named.err;
+  EXPECT_EQ(named.err.find('\x1b'), std::string::npos);
+  // A short argument is shown whole.
+  EXPECT_EQ(Run({"burn"}).err,
+            "corvantis-cli: unknown command \"burn\" (drives, media, eject, erase or devices; "
+            "try --help)\n");
+}
+
 TEST_F(CliTest, DrivesListsIdentityTypeBusAndAddress) {
   const CliRun run = Run({"drives"}, "dvdr:xdvd");
   ASSERT_EQ(run.status, kExitOk) << run.err;

@@ -96,6 +96,25 @@ TEST_F(DevicesCommandTest, JsonWithTheTrace) {
   EXPECT_EQ(json["trace"]["lines"][7], "dwCount = 1");
 }
 
+TEST_F(DevicesCommandTest, NamesFromDevicesReachTheTerminalDefused) {
+  BuildPiix();
+  // A model with an escape sequence and a byte that is no UTF-8.
+  sysfs.File(std::string(FakeDeviceTree::kPiix) + "/ata1/host0/target0:0:0/0:0:0:0/model",
+             "DVD\x1b[2J\xff");
+  // A driver name in a device above.
+  sysfs.File(std::string(FakeDeviceTree::kPiix) + "/ata1/host0/scsi_host/host0/proc_name",
+             "ata\x1b[2Jpiix");
+  const auto text = Run({"devices"});
+  ASSERT_EQ(text.status, kExitOk) << text.err;
+  EXPECT_EQ(text.out.substr(0, text.out.find('\n')), "/dev/sr0  QEMU DVD?[2J?");
+  EXPECT_NE(text.out.find("\n      host0  SCSI host (ata?[2Jpiix)\n"), std::string::npos)
+      << text.out;
+  const auto json = Run({"--json", "devices"});
+  ASSERT_EQ(json.status, kExitOk) << json.err;
+  EXPECT_EQ(nlohmann::json::parse(json.out)["devices"][0]["description"],
+            "QEMU DVD\x1b[2J\xEF\xBF\xBD");
+}
+
 TEST_F(DevicesCommandTest, NoDriveOrNoDeviceTreeIsSaidPlainly) {
   const auto none = Run({"devices"});
   EXPECT_EQ(none.status, kExitNoDrive);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -52,8 +54,9 @@ class EraseCliTest : public ::testing::Test {
         listing.rootPath = opened.drive->Describe();
         listing.commandNode = listing.rootPath;
         listing.address.port = -1;
-        host->AddExtra(
-            SharedExtraDrive(listing, std::shared_ptr<Transport>(std::move(opened.drive))));
+        std::shared_ptr<virtualdrive::VirtualDrive> drive = std::move(opened.drive);
+        setup.virtualDrives.push_back(drive);
+        host->AddExtra(SharedExtraDrive(listing, drive));
       }
       setup.host = std::move(host);
       return setup;
@@ -140,6 +143,23 @@ TEST_P(EraseOutcomeTest, ExitStatusTellsWhatHappened) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, EraseOutcomeTest, ::testing::ValuesIn(kOutcomes),
                          [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(EraseCliTest, AnEraseWhoseResultCannotBeKeptSaysSoAndFails) {
+  const auto dir = std::filesystem::path(::testing::TempDir()) / "cli-unkept";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "kept");
+  const auto description = (dir / "dvdr.vdrive").string();
+  std::ofstream(description) << "drive = dvd-writer\nextensions = erase-range\nmedium = dvd-r\n"
+                                "session = 1048576\noverlay = kept/dvdr.overlay\n";
+  const EraseRun run = Erase(description, {"--quick", "--yes", "0"}, [&](virtualdrive::VirtualDrive&) {
+    std::filesystem::remove_all(dir / "kept");  // the folder goes away meanwhile
+  });
+  EXPECT_EQ(run.status, kExitVirtualDrive) << run.err;
+  EXPECT_TRUE(Has(run.err, "corvantis-cli: what was done on virtual:dvdr could not be kept: "
+                           "the overlay file was not saved: cannot write " +
+                               (dir / "kept" / "dvdr.overlay").string()))
+      << run.err;
+}
 
 TEST_F(EraseCliTest, AFailedStepIsNotReportedAsSuccess) {
   const EraseRun run = Erase("dvdr", {"--quick", "--yes", "0"}, [](virtualdrive::VirtualDrive& d) {

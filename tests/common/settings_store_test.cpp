@@ -1,5 +1,7 @@
 #include "common/registry.h"
 #include "common/settings_store_linux.h"
+#include "common/user_file.h"
+#include "support/bounded_child.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <limits>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace corvantis {
@@ -191,6 +194,141 @@ TEST_F(SettingsStoreTest, StartupValueIsTheUsersAutostartEntry) {
   EXPECT_FALSE(QFileInfo::exists(entry));
   RegDeleteMachineValue(store_, run, name);
   EXPECT_EQ(RegReadString(store_, RegistryRoot::LocalMachine, run, name), QString());
+}
+
+// The files in the user's folders are data: a name that holds a symbolic
+// link, a FIFO or a device, or a file beyond 4 MiB, is not read; writes never
+// go through a link; and the refusal is noted for the status bar and the log.
+QByteArray FileContent(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+TEST_F(SettingsStoreTest, AHiveThatIsALinkIsNeitherReadNorWrittenThrough) {
+  TakeUserFileNotes();
+  // Another file of the same shape, somewhere else.
+  const QString other = dir_.filePath("other.json");
+  const QByteArray otherText =
+      "{\"SOFTWARE\":{\"CORVANTIS\":{\"N\":{\"type\":\"integer\",\"value\":3}}}}";
+  {
+    QFile file(other);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(otherText);
+  }
+  QDir().mkpath(QFileInfo(store_.locations().userHiveFile).absolutePath());
+  ASSERT_TRUE(QFile::link(other, store_.locations().userHiveFile));
+  EXPECT_EQ(RegReadInteger(store_, kKey, "N", 5), 5);
+  EXPECT_FALSE(store_.WriteInteger(RegistryRoot::CurrentUser, kKey, "N", 6));
+  EXPECT_EQ(FileContent(other), otherText);
+  EXPECT_TRUE(QFileInfo(store_.locations().userHiveFile).isSymLink());
+  const QStringList notes = TakeUserFileNotes();
+  ASSERT_FALSE(notes.isEmpty());
+  EXPECT_EQ(notes.front(), store_.locations().userHiveFile +
+                               " was not read: it is a symbolic link; put the file itself there");
+}
+
+TEST_F(SettingsStoreTest, AHiveThatIsADeviceAFifoOrTooLargeIsNotRead) {
+  const QString hive = store_.locations().userHiveFile;
+  QDir().mkpath(QFileInfo(hive).absolutePath());
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    QString note;
+  };
+  const Case cases[] = {
+      {"a link to /dev/zero", [&] { ASSERT_TRUE(QFile::link("/dev/zero", hive)); },
+       hive + " was not read: it is a symbolic link; put the file itself there"},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(hive).constData(), 0600), 0); },
+       hive + " was not read: it is a FIFO, not a regular file"},
+      {"a folder", [&] { ASSERT_TRUE(QDir().mkpath(hive)); },
+       hive + " was not read: it is a folder, not a regular file"},
+      {"4 MiB and one byte",
+       [&] {
+         QFile file(hive);
+         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         file.write(QByteArray(4 * 1024 * 1024 + 1, ' '));
+       },
+       hive + " was not read: it holds 4194305 bytes, more than the 4194304 bytes allowed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(hive);
+    QDir().rmdir(hive);
+    c.make();
+    TakeUserFileNotes();
+    // In a child with 256 MiB and 10 seconds: a read that blocks or never ends
+    // fails here instead of hanging the test.
+    const int status = testing::RunBounded(
+        [&] { return RegReadInteger(store_, kKey, "N", 5) == 5 ? 0 : 1; }, 10,
+        std::size_t{256} << 20);
+    EXPECT_EQ(status, 0);
+    if (status != 0) continue;  // the same read here would hang or run out of memory
+    EXPECT_EQ(RegReadInteger(store_, kKey, "N", 5), 5);
+    EXPECT_EQ(TakeUserFileNotes(), QStringList{c.note});
+  }
+  QDir().rmdir(hive);
+  QFile::remove(hive);
+}
+
+TEST_F(SettingsStoreTest, TheAutostartEntryReplacesALinkAndReadsNoFifo) {
+  const QString entry = dir_.filePath("autostart/corvantis.desktop");
+  const QString run = kRunKeyPath.toString();
+  const QString name = kRunValueName.toString();
+  const QString other = dir_.filePath("other.desktop");
+  {
+    QFile file(other);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Desktop Entry]\nExec=/usr/bin/other\n");
+  }
+  QDir().mkpath(dir_.filePath("autostart"));
+  ASSERT_TRUE(QFile::link(other, entry));
+  TakeUserFileNotes();
+  EXPECT_EQ(RegReadString(store_, RegistryRoot::LocalMachine, run, name), QString());
+  EXPECT_EQ(TakeUserFileNotes().size(), 1);
+  // The entry is written whole: the link goes, its target stays as it was.
+  EXPECT_TRUE(store_.WriteString(RegistryRoot::LocalMachine, run, name, "/opt/corvantis"));
+  EXPECT_FALSE(QFileInfo(entry).isSymLink());
+  EXPECT_EQ(FileContent(other), "[Desktop Entry]\nExec=/usr/bin/other\n");
+  EXPECT_EQ(RegReadString(store_, RegistryRoot::LocalMachine, run, name), "/opt/corvantis");
+
+  ASSERT_TRUE(QFile::remove(entry));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(entry).constData(), 0600), 0);
+  const auto readEntry = [&] {
+    return RegReadString(store_, RegistryRoot::LocalMachine, run, name).isEmpty() ? 0 : 1;
+  };
+  EXPECT_EQ(testing::RunBounded(readEntry, 10), 0);
+  // A FIFO is not replaced either: the write is refused and says so.
+  TakeUserFileNotes();
+  if (::testing::Test::HasFailure()) return;  // the write would block on the FIFO
+  EXPECT_FALSE(store_.WriteString(RegistryRoot::LocalMachine, run, name, "/opt/corvantis"));
+  EXPECT_EQ(TakeUserFileNotes(),
+            QStringList{entry + " was not written: it is a FIFO, not a regular file"});
+}
+
+// The window's status bar takes the notes through the sink: the ones made
+// before it was set, then each new one as it comes, each text once.
+TEST_F(SettingsStoreTest, RefusalNotesReachTheStatusBarSinkOnce) {
+  const QString hive = store_.locations().userHiveFile;
+  QDir().mkpath(QFileInfo(hive).absolutePath());
+  ASSERT_TRUE(QFile::link("/dev/zero", hive));
+  TakeUserFileNotes();
+  const QString note = hive + " was not read: it is a symbolic link; put the file itself there";
+  EXPECT_EQ(RegReadInteger(store_, kKey, "N", 5), 5);  // before the window is up
+  QStringList shown;
+  SetUserFileNoteSink([&shown](const QString& text) { shown.append(text); });
+  EXPECT_EQ(shown, QStringList{note});
+  EXPECT_EQ(RegReadInteger(store_, kKey, "N", 5), 5);  // the same refusal again
+  EXPECT_EQ(shown, QStringList{note});
+  const QString entry = dir_.filePath("autostart/corvantis.desktop");
+  QDir().mkpath(dir_.filePath("autostart"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(entry).constData(), 0600), 0);
+  EXPECT_EQ(RegReadString(store_, RegistryRoot::LocalMachine, kRunKeyPath.toString(),
+                          kRunValueName.toString()),
+            QString());
+  EXPECT_EQ(shown,
+            (QStringList{note, entry + " was not read: it is a FIFO, not a regular file"}));
+  SetUserFileNoteSink(nullptr);
+  EXPECT_TRUE(TakeUserFileNotes().isEmpty());
 }
 
 }  // namespace

@@ -157,11 +157,14 @@ void WhenOpen(const std::function<void(QWidget*)>& action) {
   });
 }
 
+// OK and Cancel answer as clicked. Escape and the window's close button answer
+// Cancel on a box that offers it (a question is never confirmed by closing it)
+// and OK on a box with OK alone.
 TEST_F(TaskMessageDialogTest, ResultsOfTheWaysToCloseABox) {
   struct Case {
     const char* how;
     std::function<void(QWidget*)> close;
-    bool expected;
+    bool withCancel;  // the answer of a box with OK and Cancel
   };
   const auto click = [](const char* name) {
     return [name](QWidget* box) { box->findChild<QPushButton*>(name)->click(); };
@@ -169,19 +172,32 @@ TEST_F(TaskMessageDialogTest, ResultsOfTheWaysToCloseABox) {
   const Case cases[] = {
       {"OK", click("cmdOK"), true},
       {"Cancel", click("cmdCancel"), false},
-      {"close()", [](QWidget* box) { box->close(); }, true},
+      {"close()", [](QWidget* box) { box->close(); }, false},
       {"Escape",
        [](QWidget* box) {
          QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
          QApplication::sendEvent(box, &escape);
        },
-       true},
+       false},
   };
   for (const Case& c : cases) {
     WhenOpen(c.close);
-    EXPECT_EQ(AskQuestion("Do you want to close Corvantis ?"), c.expected) << c.how;
+    EXPECT_EQ(AskQuestion("Do you really want to erase your disc ?"), c.withCancel) << c.how;
     WhenOpen(c.close);
-    EXPECT_EQ(ShowTaskDialog(2, 3, "T", "M", "", "", ""), c.expected) << c.how;
+    EXPECT_EQ(ShowTaskDialog(2, 3, "T", "M", "", "", ""), c.withCancel) << c.how;
+    if (std::string(c.how) == "Cancel") continue;  // no Cancel on the boxes below
+    WhenOpen(c.close);
+    EXPECT_TRUE(ShowTaskDialog(2, 1, "T", "M", "", "", "")) << c.how;
+    using Preset = void (TTaskMessageDialog::*)(const QString&, const QString&, const QString&,
+                                                const QString&, const QString&);
+    for (Preset preset : {&TTaskMessageDialog::PresetInformation,
+                          &TTaskMessageDialog::PresetWarning, &TTaskMessageDialog::PresetError}) {
+      TTaskMessageDialog box;
+      (box.*preset)("T", "M", "", "", "");
+      WhenOpen(c.close);
+      box.exec();
+      EXPECT_EQ(box.GetResult(), kTaskDialogResultOk) << c.how;
+    }
   }
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }

@@ -113,8 +113,9 @@ TEST(LinuxDriveHostTest, ReadsAddressBusAndUsbPlaceFromTheDevicePath) {
       {kSata, StorageBusType::Sata, {2, 0, 0, 0}, -1},
       {kIde, StorageBusType::Atapi, {1, 0, 1, 0}, -1},
       {kVirtio, StorageBusType::Scsi, {0, 0, 3, 0}, -1},
-      // root hubs usb1 (1) and usb2 (2), then hub 2-1 (3): port 4 there.
-      {kUsb, StorageBusType::Usb, {6, 0, 0, 0}, 0x01030400},
+      // the controller's root hub (usb1 and its USB 3 twin usb2: 1), then hub
+      // 2-1 (2): port 4 there.
+      {kUsb, StorageBusType::Usb, {6, 0, 0, 0}, 0x01020400},
       {kFirewire, StorageBusType::Ieee1394, {7, 0, 0, 0}, -1},
       {kSas, StorageBusType::Sas, {8, 0, 0, 1}, -1},
       {"/sys/devices/platform/odd/cdrom", StorageBusType::Unknown, {-1, 0, 0, 0}, -1},

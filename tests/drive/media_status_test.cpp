@@ -534,6 +534,47 @@ TEST_F(MediaStatusTest, BdStructureValues) {
   EXPECT_EQ(device_.BdLayerField(), 0);
 }
 
+// Sums and products of the drive's 32-bit fields that leave 32 bits would wrap
+// to a small, believable address: they count as a failed read.
+TEST_F(MediaStatusTest, FieldsWhoseArithmeticWouldWrapGiveTheFallback) {
+  struct Case {
+    std::uint32_t lastDataField;  // bytes 32-35 of the disc information, x 8 + 15
+    std::uint32_t ddsField;       // bytes 44-47 of the definition structure, x 32 + 100000h
+    std::uint32_t lastData;
+    std::uint32_t dds;
+  };
+  const Case cases[] = {
+      {0x1FFFFFFE, 0x07FF7FFF, 0xFFFFFFFF, 0xFFFFFFE0},  // the largest that fit
+      {0x1FFFFFFF, 0x07FF8000, 13267967, 0x100000},      // one more wraps: the fall-back
+      {0xFFFFFFFF, 0xFFFFFFFF, 13267967, 0x100000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lastDataField);
+    Bytes info = reply::BdDiscInformation('R', false);
+    reply::PutBe(info, 32, c.lastDataField, 4);
+    Bytes definition(100, 0);
+    reply::PutBe(definition, 44, c.ddsField, 4);
+    fake_.Answer(F::DiscStructure(1, 0), info).Answer(F::DiscStructure(1, 8), definition);
+    EXPECT_EQ(device_.BdLastDataAddress(), c.lastData);
+    EXPECT_EQ(device_.BdDdsAddress(), c.dds);
+  }
+
+  // An open DVD+R whose last track starts at FFFFF000h and holds 1800h blocks:
+  // the recorded size is not start + size (800h once wrapped) but what the
+  // capacity and free blocks give; the capacity (next writable address FFFFF000h
+  // plus 2000h free blocks) is none rather than the largest number.
+  LoadDvd(10, false, 0x001B);
+  fake_.Answer(F::DiscInformation(), reply::DiscInformation(1, 1, false, 2))
+      .Answer(F::TrackInformation(2), reply::TrackInformation(0xFFFFF000, -1, 0, 0x1800));
+  EXPECT_EQ(device_.RecordedSize(), 0U);
+  fake_.Answer(F::TrackInformation(2),
+               reply::TrackInformation(0xFFFFF000, 0xFFFFF000, 0x2000, 0x1800, true));
+  EXPECT_EQ(device_.DiscCapacity(), 0U);
+  fake_.Answer(F::TrackInformation(2),
+               reply::TrackInformation(0xFFFFF000, 0xFFFFF000, 0xFFF, 0x1800, true));
+  EXPECT_EQ(device_.DiscCapacity(), 0xFFFFFFFFU);
+}
+
 TEST_F(MediaStatusTest, Overwritable) {
   LoadCd(2, false, 0x0009);
   EXPECT_FALSE(device_.IsOverwritable());  // a CD-R, no further question

@@ -20,8 +20,8 @@ TEST(UsbPositionTest, PacksControllerHubAndPortIntoTheUpperBytes) {
 }
 
 // Two controllers: an xHCI one with a USB 2 and a USB 3 root hub (buses 1 and
-// 2) and a second one with bus 3. Hubs: 1-2, 1-4, 3-1, 3-1.2; 1-2.3 is a
-// plain device.
+// 2) and a second one with bus 3. Hubs: 1-2, 1-4, 2-2 (a USB 3 hub), 3-1,
+// 3-1.2; 1-2.3 is a plain device.
 class UsbTopologyTest : public ::testing::Test {
  protected:
   static constexpr const char* kXhci = "/sys/devices/pci0000:00/0000:00:14.0";
@@ -36,6 +36,7 @@ class UsbTopologyTest : public ::testing::Test {
                                                              {xhci + "/usb1/1-2", true},
                                                              {xhci + "/usb1/1-2/1-2.3", false},
                                                              {xhci + "/usb1/1-4", true},
+                                                             {xhci + "/usb2/2-2", true},
                                                              {ehci + "/usb3/3-1", true},
                                                              {ehci + "/usb3/3-1/3-1.2", true}}) {
       sysfs.AddUsbDevice(path, hub);
@@ -62,7 +63,11 @@ TEST_F(UsbTopologyTest, PlacesDevicesByControllerHubAndPort) {
       {xhci + "/usb1/1-3", {1, 1, 3}},                // root port 3 of the first controller
       {xhci + "/usb1/1-2/1-2.4", {1, 2, 4}},          // port 4 of the hub on root port 2
       {xhci + "/usb1/1-4/1-4.1", {1, 3, 1}},          // the next hub in walk order
-      {xhci + "/usb2/2-1", {1, 4, 1}},                // second root hub, same controller
+      // The USB 3 root hub is the same controller's root hub, and its hubs
+      // follow those of the USB 2 bus.
+      {xhci + "/usb2/2-1", {1, 1, 1}},
+      {xhci + "/usb2/2-3", {1, 1, 3}},
+      {xhci + "/usb2/2-2/2-2.1", {1, 4, 1}},
       {ehci + "/usb3/3-1/3-1.2/3-1.2.4", {2, 3, 4}},  // second controller, third hub
   };
   TUsbController usb(sysfs.root());
@@ -87,6 +92,68 @@ TEST_F(UsbTopologyTest, FindsTheDriveBehindItsBlockNode) {
   EXPECT_EQ(usb.FindInterfacePathByDeviceNumber(2, kUsbLookupCdRom), "0");
   EXPECT_EQ(usb.FindInterfacePathByDeviceNumber(1, kUsbLookupFixed), "0");
   EXPECT_EQ(usb.FindInterfacePathByDeviceNumber(1, 9), "0");
+}
+
+// Disks: a USB stick behind 1-3 (sdb, the second disk) and a fixed disk sdaa
+// off USB. The drive sr1 sits behind 3-1.2.4.
+TEST_F(UsbTopologyTest, FindsDisksByNumberAndDevicesByTheirUsbName) {
+  const std::string ehci = kEhci, xhci = kXhci;
+  sysfs.AddDrive(1, StorageBehind(ehci + "/usb3/3-1/3-1.2/3-1.2.4"));
+  const std::string stick = StorageBehind(xhci + "/usb1/1-3");
+  sysfs.Link("/sys/class/block/sdb", stick + "/block/sdb");
+  sysfs.Link(stick + "/block/sdb/device", stick);
+  sysfs.Dir(stick + "/block/sdb/sdb1");
+  sysfs.Link("/sys/class/block/sdb1", stick + "/block/sdb/sdb1");
+  const std::string ata = "/sys/devices/pci0000:00/0000:00:1f.2/ata1/host0/target0:0:0/0:0:0:0";
+  sysfs.Dir(ata + "/block/sdaa");
+  sysfs.Link("/sys/class/block/sdaa", ata + "/block/sdaa");
+  sysfs.Link(ata + "/block/sdaa/device", ata);
+  TUsbController usb(sysfs.root());
+
+  const struct {
+    std::uint32_t number;
+    int type;
+    const char* path;
+  } byNumber[] = {{1, kUsbLookupRemovable, "/dev/sdb"}, {1, kUsbLookupFixed, "/dev/sdb"},
+                  {26, kUsbLookupFixed, "/dev/sdaa"},   {0, kUsbLookupFixed, "0"},
+                  {1, kUsbLookupCdRom, "/dev/sr1"},     {1, 4, "0"}};
+  for (const auto& c : byNumber) {
+    SCOPED_TRACE(std::to_string(c.number) + " type " + std::to_string(c.type));
+    EXPECT_EQ(usb.FindInterfacePathByDeviceNumber(c.number, c.type), c.path);
+  }
+  EXPECT_EQ(usb.FindUsbPosition("/dev/sdb"), 0x01010300);
+
+  const struct {
+    const char* key;
+    int type;
+    const char* path;
+  } byKey[] = {
+      {"3-1.2.4", kUsbLookupCdRom, "/dev/sr1"},  {"1-3", kUsbLookupRemovable, "/dev/sdb"},
+      {"1-3", kUsbLookupCdRom, ""},              {"3-1.2.4", kUsbLookupFixed, ""},
+      {"3-1", kUsbLookupCdRom, ""},  // a hub above the drive's USB device
+      {"9-9", kUsbLookupCdRom, ""},              {"usb3", kUsbLookupCdRom, ""},
+      {"1-3", 9, "0"},
+  };
+  for (const auto& c : byKey) {
+    SCOPED_TRACE(std::string(c.key) + " type " + std::to_string(c.type));
+    EXPECT_EQ(usb.FindInterfacePathByDriverKey(c.key, c.type), c.path);
+  }
+}
+
+TEST(UsbTopologyDriverKeyTest, WithoutTheBlockClassThereIsNoDeviceList) {
+  FakeSysfs sysfs;
+  TUsbController usb(sysfs.root());
+  EXPECT_EQ(usb.FindInterfacePathByDriverKey("1-3", kUsbLookupCdRom), "0");
+  EXPECT_EQ(usb.FindInterfacePathByDeviceNumber(0, kUsbLookupFixed), "0");
+}
+
+// A bus entry whose link leads to the top of the tree (a damaged or hand-made
+// sysfs) names no controller; the other entries still place the device.
+TEST_F(UsbTopologyTest, ARootHubLinkToTheTopOfTheTreeIsLeftOut) {
+  sysfs.Link("/sys/bus/usb/devices/usb9", "/");
+  TUsbController usb(sysfs.root());
+  EXPECT_EQ(usb.FindUsbPosition(StorageBehind(std::string(kEhci) + "/usb3/3-1/3-1.2/3-1.2.4")),
+            0x02030400);
 }
 
 TEST_F(UsbTopologyTest, DevicesOffUsbOrMissingHaveNoPosition) {

@@ -1,11 +1,16 @@
 #include "update/update_history.h"
 #include "update/firmware_section.h"
+#include "common/user_file.h"
+#include "support/bounded_child.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace corvantis {
 namespace {
@@ -280,6 +285,53 @@ TEST_F(UpdateHistoryTest, ASaveThatCannotBeWrittenReportsIt) {
   // Nothing is left behind in the data folder either.
   ASSERT_TRUE(history_.SaveUpdateInfo(Found(kApp)));
   EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"history.ini"});
+}
+
+// history.ini as a link to another INI-shaped file: the start-up prune
+// neither reads nor rewrites the link's target, and says so.
+TEST_F(UpdateHistoryTest, AHistoryThatIsALinkLeavesItsTargetAlone) {
+  const QString other = dir_.filePath("other.ini");
+  const QByteArray otherText = "[CORVANTIS]\nbUpdateFound=1\n[/dev/sr7 OLD]\nbUpdateFound=1\n";
+  {
+    QFile file(other);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(otherText);
+  }
+  ASSERT_TRUE(QFile::link(other, history_.filePath()));
+  TakeUserFileNotes();
+  EXPECT_EQ(history_.Sections(), QStringList());
+  history_.PruneHistory({});
+  EXPECT_FALSE(history_.SaveUpdateInfo(Found(kApp)));
+  QFile target(other);
+  ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+  EXPECT_EQ(target.readAll(), otherText);
+  EXPECT_TRUE(QFileInfo(history_.filePath()).isSymLink());
+  const QStringList notes = TakeUserFileNotes();
+  ASSERT_FALSE(notes.isEmpty());
+  EXPECT_EQ(notes.front(), history_.filePath() +
+                               " was not read: it is a symbolic link; put the file itself there");
+}
+
+// history.ini as a link to /dev/zero or as a FIFO: reading it neither hangs
+// nor reads without end (in a child with 256 MiB and 10 seconds).
+TEST_F(UpdateHistoryTest, AHistoryThatIsADeviceOrAFifoIsNotRead) {
+  const QByteArray name = QFile::encodeName(history_.filePath());
+  for (const char* what : {"/dev/zero", "fifo"}) {
+    SCOPED_TRACE(what);
+    QFile::remove(history_.filePath());
+    if (std::string(what) == "fifo") {
+      ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+    } else {
+      ASSERT_TRUE(QFile::link(what, history_.filePath()));
+    }
+    const int status = testing::RunBounded(
+        [&] {
+          history_.PruneHistory({});
+          return history_.Sections().isEmpty() ? 0 : 1;
+        },
+        10, std::size_t{256} << 20);
+    EXPECT_EQ(status, 0);
+  }
 }
 
 }  // namespace

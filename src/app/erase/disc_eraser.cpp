@@ -8,6 +8,9 @@ namespace {
 constexpr std::uint8_t kSenseNotReady = 2;
 constexpr std::uint8_t kAscBecomingReady = 0x04;
 constexpr std::uint8_t kAscNoMedium = 0x3A;
+constexpr std::uint8_t kSenseMediumError = 3;
+constexpr std::uint8_t kSenseHardwareError = 4;
+constexpr std::uint8_t kDiscStatusMask = 0x03;  // READ DISC INFORMATION byte 2: 0 = empty
 constexpr std::uint8_t kTrackByNumber = 1;
 
 // Lengths and places of the overwrites.
@@ -177,25 +180,54 @@ bool DiscEraser::ReadyCheck() {
               " seconds (" + DriveSaid() + ")");
 }
 
+DiscEraser::BusyAnswer DiscEraser::PollWhileBusy(std::int64_t& otherSince) {
+  if (device_.TestUnitReady()) return BusyAnswer::Ready;
+  if (device_.SenseKeyIs(kSenseMediumError) || device_.SenseKeyIs(kSenseHardwareError)) {
+    Fail("the drive reported an error while overwriting (" + DriveSaid() + ")");
+    return BusyAnswer::Failed;
+  }
+  if (device_.SenseKeyAscMatch(kSenseNotReady, kAscNoMedium)) {
+    Fail("the disc was taken out");
+    return BusyAnswer::Failed;
+  }
+  if (device_.SenseKeyAscMatch(kSenseNotReady, kAscBecomingReady)) {
+    otherSince = -1;
+    return BusyAnswer::Busy;
+  }
+  // A unit attention, a refusal on the way, an answer we do not know: the
+  // overwrite may still run, so the drive is only asked again.
+  const std::int64_t now = device_.GetClock().NowNanoseconds();
+  if (otherSince < 0) otherSince = now;
+  if (now - otherSince >= std::int64_t{kReadySeconds} * 1'000'000'000) {
+    Fail("the drive did not answer ready within " + std::to_string(kReadySeconds) +
+         " seconds after the overwrite (" + DriveSaid() + ")");
+    return BusyAnswer::Failed;
+  }
+  return BusyAnswer::Other;
+}
+
 bool DiscEraser::WaitWhileBecomingReady(std::int64_t base, bool bd) {
   Clock& clock = device_.GetClock();
   const std::int64_t start = clock.NowNanoseconds();
   const auto limit = static_cast<std::int64_t>(kBusyLimitSeconds * 1e9);
-  device_.TestUnitReady();
-  while (device_.SenseKeyAscMatch(kSenseNotReady, kAscBecomingReady)) {
-    std::uint32_t progress = device_.ProgressIndicator();
-    if (bd) {
-      progress = device_.RequestSense(32) ? device_.GetBe16(16) : 0;
+  std::int64_t otherSince = -1;
+  for (;;) {
+    const BusyAnswer answer = PollWhileBusy(otherSince);
+    if (answer == BusyAnswer::Ready) return true;
+    if (answer == BusyAnswer::Failed) return false;
+    if (answer == BusyAnswer::Busy) {
+      std::uint32_t progress = device_.ProgressIndicator();
+      if (bd) {
+        progress = device_.RequestSense(32) ? device_.GetBe16(16) : 0;
+      }
+      Position(base + progress * 100 / 65536);
     }
-    Position(base + progress * 100 / 65536);
     if (clock.NowNanoseconds() - start >= limit) {
       return Fail("the drive was still busy after " +
                   std::to_string(static_cast<int>(kBusyLimitSeconds / 3600)) + " hours");
     }
     waitTimer_.WaitSeconds(1.0);
-    device_.TestUnitReady();
   }
-  return true;
 }
 
 bool DiscEraser::Overwrite(std::uint32_t start, std::uint32_t length) {
@@ -217,6 +249,18 @@ void DiscEraser::OverwriteUntested(std::uint32_t start, std::uint32_t length) {
   if (device_.EraseRange(start, length, false, true)) return;
   refusedUntested_.push_back(std::to_string(length) + " blocks at " + Hex32(start) + " (" +
                              DriveSaid() + ")");
+}
+
+bool DiscEraser::CountTracks(std::int64_t& tracks) {
+  tracks = device_.CdTrackCount();
+  if (tracks > 0) return true;
+  // A failed query also counts no tracks: only an empty disc really has none.
+  const std::string said = DriveSaid();
+  if (!device_.ReadDiscInformation(256) || device_.LastTransferred() < 3) {
+    return Fail("the drive did not tell how many tracks the disc holds (" + DriveSaid() + ")");
+  }
+  if ((device_.GetByte(2) & kDiscStatusMask) == 0) return true;
+  return Fail("the drive did not tell how many tracks the disc holds (" + said + ")");
 }
 
 bool DiscEraser::ReadTrackStart(std::uint32_t track, std::uint32_t& start) {
@@ -242,9 +286,19 @@ bool DiscEraser::ReadBdFormat8(std::uint32_t& a40, std::uint32_t& a48, std::uint
     return Fail("the drive did not give the disc definition structure (" + DriveSaid() + ")");
   }
   a40 = device_.GetBe32(40);
-  a48 = device_.GetBe32(48) * 32;
-  a52 = device_.GetBe32(52) * 32;
-  return true;
+  return Fits32(std::int64_t{device_.GetBe32(48)} * 32, "a spare area size", a48) &&
+         Fits32(std::int64_t{device_.GetBe32(52)} * 32, "a spare area size", a52);
+}
+
+bool DiscEraser::Fits32(std::int64_t value, const char* what, std::uint32_t& out) {
+  if (value >= 0 && value <= 0xFFFFFFFF) {
+    out = static_cast<std::uint32_t>(value);
+    return true;
+  }
+  // A sum or difference that leaves the 32 bits would wrap into some other
+  // place on the disc: such an answer counts as a failed read.
+  return Fail("the drive's answers give " + std::string(what) + " of " + std::to_string(value) +
+              " blocks, which no block address can hold");
 }
 
 bool DiscEraser::Finish(bool bd) {
@@ -269,7 +323,8 @@ bool DiscEraser::Finish(bool bd) {
 
 bool DiscEraser::QuickEraseCd() {
   if (!ReadyCheck()) return false;
-  const std::int64_t tracks = device_.CdTrackCount();
+  std::int64_t tracks = 0;
+  if (!CountTracks(tracks)) return false;
   reporter_.ShowStatus(erase_text::kErasing);
   Range(tracks * 100 + 100);
   for (std::int64_t i = 1; i <= tracks; ++i) {
@@ -300,9 +355,11 @@ bool DiscEraser::FullEraseCd() {
     }
     end = std::int64_t{device_.GetBe32(0)} + 1;
   }
+  std::uint32_t length = 0;
+  if (!Fits32(end, "a recorded end", length)) return false;
   reporter_.ShowStatus(erase_text::kErasing);
   Range(200);
-  if (!OverwriteMsf(0, static_cast<std::uint32_t>(end), 0x00)) return false;
+  if (!OverwriteMsf(0, length, 0x00)) return false;
   if (!WaitWhileBecomingReady(0, false)) return false;
   Position(100);
   std::int32_t leadIn = 0;
@@ -321,7 +378,8 @@ bool DiscEraser::FullEraseCd() {
 
 bool DiscEraser::QuickEraseDvd(std::uint8_t mediaType) {
   if (!ReadyCheck()) return false;
-  const std::int64_t tracks = device_.CdTrackCount();
+  std::int64_t tracks = 0;
+  if (!CountTracks(tracks)) return false;
   const auto dataStart = static_cast<std::uint32_t>(device_.DataAreaStart());
   const auto dataEnd = static_cast<std::uint32_t>(device_.DataAreaEnd());
   const bool dualLayerMinus = mediaType == 21 && device_.LayerCount() > 1;
@@ -358,7 +416,7 @@ bool DiscEraser::FullEraseDvd(std::uint8_t mediaType) {
   if ((device_.GetByte(7) & 0x01) != 0) {
     end = device_.GetBe32(12);
   } else if (device_.ReadCapacity() && device_.LastTransferred() >= 4) {
-    end = device_.GetBe32(0) + 1;
+    if (!Fits32(std::int64_t{device_.GetBe32(0)} + 1, "a recorded end", end)) return false;
   } else {
     return Fail("the drive did not tell how far the disc is recorded (" + DriveSaid() + ")");
   }
@@ -394,7 +452,8 @@ bool DiscEraser::QuickEraseBd() {
   std::uint32_t a48 = 0;
   std::uint32_t a52 = 0;
   if (!ReadBdFormat8(a40, a48, a52)) return false;
-  const std::uint32_t end0 = lastData - a48;
+  std::uint32_t end0 = 0;
+  if (!Fits32(std::int64_t{lastData} - a48, "an end of the first layer", end0)) return false;
   const std::uint32_t outer = AtapiDevice::DualLayerAddress(kBdKind, dds, a40, end0);
   if (!device_.ReadDiscStructure(1, 0, 0, 0x00, 4096, 0)) {
     return Fail("the drive did not give the disc information structure (" + DriveSaid() + ")");
@@ -402,6 +461,19 @@ bool DiscEraser::QuickEraseBd() {
   // Only a disc with two layers has this far (and needs it).
   const std::uint32_t m140 = device_.LastTransferred() >= 144 ? device_.GetBe32(140) : 0;
   const bool twoLayers = device_.BdLayerField() == 2;
+  // Every range of the areas, worked out before the first overwrite.
+  std::uint32_t inner = 0, spare = 0, afterEnd0 = 0, middle = 0, afterOuter = 0, outerSpare = 0;
+  if (!Fits32(std::int64_t{dds} - kBdInnerStart, "an inner area", inner) ||
+      !Fits32(std::int64_t{a48} + kBdSpareBlocks, "a spare area", spare) ||
+      !Fits32(std::int64_t{outer} + 1, "an outer area start", afterOuter)) {
+    return false;
+  }
+  if (twoLayers &&
+      (!Fits32(std::int64_t{end0} + 1, "a second layer start", afterEnd0) ||
+       !Fits32(std::int64_t{m140} * 8 - kBdSpareBlocks, "a middle area start", middle) ||
+       !Fits32(std::int64_t{a52} + kBdOuterSpare, "an outer spare area", outerSpare))) {
+    return false;
+  }
 
   reporter_.ShowStatus(erase_text::kErasing);
   Range(tracks * 100 + (twoLayers ? 400 : 200));
@@ -420,13 +492,13 @@ bool DiscEraser::QuickEraseBd() {
     Position(base + at + 100);
     return true;
   };
-  if (!step(kBdInnerStart, dds - kBdInnerStart, 0)) return false;
+  if (!step(kBdInnerStart, inner, 0)) return false;
   if (!twoLayers) {
-    if (!step(outer + 1, a48 + kBdSpareBlocks, 100)) return false;
+    if (!step(afterOuter, spare, 100)) return false;
   } else {
-    if (!step(end0 + 1, a48 + kBdSpareBlocks, 100)) return false;
-    if (!step(m140 * 8 - kBdSpareBlocks, a48 + kBdSpareBlocks, 200)) return false;
-    if (!step(outer + 1, a52 + kBdOuterSpare, 300)) return false;
+    if (!step(afterEnd0, spare, 100)) return false;
+    if (!step(middle, spare, 200)) return false;
+    if (!step(afterOuter, outerSpare, 300)) return false;
   }
   return Finish(true);
 }
@@ -446,9 +518,14 @@ bool DiscEraser::FullEraseBd() {
   const std::uint8_t layers = device_.BdLayerField();
   std::uint32_t length = 0;
   if (layers == 1) {
-    length = lastData + 1 - kBdInnerStart + kBdSpareBlocks;
+    if (!Fits32(std::int64_t{lastData} + 1 - kBdInnerStart + kBdSpareBlocks, "a data zone",
+                length)) {
+      return false;
+    }
   } else if (layers == 2) {
-    length = 2 * a48 + a40 + a52 + kBdDualExtra;
+    if (!Fits32(2 * std::int64_t{a48} + a40 + a52 + kBdDualExtra, "a data zone", length)) {
+      return false;
+    }
   } else {
     return Fail("the drive reported " + std::to_string(layers) +
                 " recording layers, so nothing was overwritten");
@@ -468,12 +545,18 @@ bool DiscEraser::DriveSideErase(bool quick) {
   const auto maxTicks = static_cast<std::int64_t>(kBusyLimitSeconds * 1000.0 / kTickMs);
   Range(limit);
   std::int64_t tick = 0;
-  while (!device_.TestUnitReady() && device_.SenseKeyAscMatch(kSenseNotReady, kAscBecomingReady)) {
+  std::int64_t otherSince = -1;
+  for (;;) {
+    const BusyAnswer answer = PollWhileBusy(otherSince);
+    if (answer == BusyAnswer::Ready) break;
+    if (answer == BusyAnswer::Failed) return false;
     if (tick >= maxTicks) {
       return Fail("the drive was still erasing after " +
                   std::to_string(static_cast<int>(kBusyLimitSeconds / 3600)) + " hours");
     }
     waitTimer_.WaitMilliseconds(kTickMs);
+    // Answers other than busy are asked again without moving the bar.
+    if (answer != BusyAnswer::Busy) continue;
     if (tick == 60) reporter_.ShowStatus(erase_text::kErasing);
     if (tick == 360) reporter_.ShowStatus(erase_text::kPleaseWait);
     if (tick > threshold) {
@@ -483,11 +566,6 @@ bool DiscEraser::DriveSideErase(bool quick) {
       Position(tick);
     }
     ++tick;
-  }
-  // The drive stopped with an error of the medium or of its own: it did not
-  // finish.
-  if (device_.SenseKeyIs(3) || device_.SenseKeyIs(4)) {
-    return Fail("the drive stopped with an error (" + DriveSaid() + ")");
   }
   return Finish(false);
 }

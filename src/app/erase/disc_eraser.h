@@ -99,15 +99,29 @@ class DiscEraser {
   std::string FailureMessage() const;
 
  private:
-  struct Busy {
-    bool ended = true;  // the drive left "becoming ready" in time
+  // One answer to TEST UNIT READY while the drive works on a long command.
+  enum class BusyAnswer : std::uint8_t {
+    Ready,   // done
+    Busy,    // 2/04: still at work
+    Other,   // another answer; the drive may still be at work
+    Failed,  // an error of the medium or the drive, the disc gone, or no
+             // ready answer in time: the reason is set
   };
 
   bool Fail(std::string reason);
   bool ReadyCheck();
   // TEST UNIT READY until the drive leaves 2/04, with the bar at base + progress.
   // `bd`: progress from a REQUEST SENSE, else from the TEST UNIT READY sense.
+  // Only a ready answer ends the wait: an error of the medium or the drive
+  // (sense key 3 or 4) fails it, and after any other answer the drive is
+  // asked again, never given the next command while it may still be busy.
   bool WaitWhileBecomingReady(std::int64_t base, bool bd);
+  // Sends TEST UNIT READY and sorts the answer. `otherSince` holds when the
+  // answers that were neither ready nor busy began (-1: the last was busy).
+  BusyAnswer PollWhileBusy(std::int64_t& otherSince);
+  // The number of recorded tracks of a CD or DVD. A count of 0 is believed
+  // only for a disc that reads as empty.
+  bool CountTracks(std::int64_t& tracks);
   // An overwrite whose refusal ends the routine.
   bool Overwrite(std::uint32_t start, std::uint32_t length);
   bool OverwriteMsf(std::int32_t start, std::uint32_t length, std::uint8_t selector);
@@ -117,6 +131,9 @@ class DiscEraser {
   bool ReadTrackStart(std::uint32_t track, std::uint32_t& start);
   bool ReadLeadInStart(std::int32_t& leadIn);
   bool ReadBdFormat8(std::uint32_t& a40, std::uint32_t& a48, std::uint32_t& a52);
+  // `value`, worked out from the drive's fields, as a block address or count;
+  // false (the routine fails, naming `what`) when it does not fit 32 bits.
+  bool Fits32(std::int64_t value, const char* what, std::uint32_t& out);
   // The routine's last step: eject and the success message, or the failure
   // when an untested overwrite was refused.
   bool Finish(bool bd);

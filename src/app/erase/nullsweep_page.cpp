@@ -198,9 +198,11 @@ void NullsweepPage::cmdFullEraseClick() {
 EraseOutcome NullsweepPage::EraseDisc(bool quick) {
   if (erasing_ || device_ == nullptr) return EraseOutcome::DriveUnavailable;
   erasing_ = true;
+  emit erasingChanged(true);
   const EraseOutcome outcome = DiscEraser(*device_, *this).EraseDisc(quick);
   erasing_ = false;
   SetControlsEnabled(true);
+  emit erasingChanged(false);
   return outcome;
 }
 

@@ -63,6 +63,9 @@ class NullsweepPage final : public QWidget, private EraseReporter {
   // A new range 0..maximum with the position at 0.
   void progressRangeChanged(qint64 maximum);
   void progressChanged(qint64 position);
+  // An erase starts (true), before the drive is opened, or has ended (false),
+  // after it was closed.
+  void erasingChanged(bool erasing);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

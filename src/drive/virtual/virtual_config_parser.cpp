@@ -90,6 +90,7 @@ ParseResult ParseVirtualConfig(std::string_view text, const std::string& source,
   bool haveDrive = false;
   bool haveMedium = false;
   int lineNumber = 0;
+  std::vector<int> sessionLines;  // where each session was declared
   auto fail = [&](int line, const std::string& what) {
     result.config.reset();
     result.error = source + ":" + std::to_string(line) + ": " + what;
@@ -224,7 +225,10 @@ ParseResult ParseVirtualConfig(std::string_view text, const std::string& source,
                       "session takes the recorded blocks of each track, found '" + w + "'");
         s.trackSizes.push_back(static_cast<std::uint32_t>(*v));
       }
+      if (s.trackSizes.empty())
+        return fail(lineNumber, "session takes the recorded blocks of each track, found none");
       m.sessions.push_back(std::move(s));
+      sessionLines.push_back(lineNumber);
     } else if (key == "finalized") {
       const auto v = ParseYesNo(value);
       if (!v) return fail(lineNumber, "finalized must be yes or no");
@@ -265,6 +269,22 @@ ParseResult ParseVirtualConfig(std::string_view text, const std::string& source,
     for (auto t : s.trackSizes) recorded += t;
   if (config.medium.kind == MediumKind::None && !config.medium.sessions.empty())
     return fail(lineNumber, "sessions are given but the medium is none");
+  // No more tracks and sessions than the disc can hold; the line that goes
+  // beyond is named.
+  const RecordingLimits limits = LimitsOf(config.medium.kind);
+  const std::string kindName(MediumKindName(config.medium.kind));
+  std::uint64_t tracks = 0;
+  for (std::size_t i = 0; i < config.medium.sessions.size(); ++i) {
+    tracks += config.medium.sessions[i].trackSizes.size();
+    if (i + 1 > limits.sessions)
+      return fail(sessionLines[i], "session " + std::to_string(i + 1) + " is more than the " +
+                                       std::to_string(limits.sessions) + " sessions a " +
+                                       kindName + " disc can hold");
+    if (tracks > limits.tracks)
+      return fail(sessionLines[i], "the sessions so far declare " + std::to_string(tracks) +
+                                       " tracks, more than the " + std::to_string(limits.tracks) +
+                                       " a " + kindName + " disc can hold");
+  }
   const std::uint64_t capacity =
       config.medium.capacity.value_or(TraitsOf(config.medium.kind).defaultCapacity);
   if (recorded > capacity)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "drive/virtual/virtual_bytes.h"
 
@@ -80,10 +81,22 @@ void VirtualDrive::LoadMedium(const MediumConfig& config) {
   std::string error;
   medium_ = std::make_unique<Medium>(config, &error);
   if (!config.overlayPath.empty()) {
-    std::ifstream probe(config.overlayPath);
-    if (probe && !medium_->LoadOverlay(config.overlayPath, &error)) {
-      loadError_ = error;
-      return;  // keep the damaged or foreign overlay file untouched
+    namespace fs = std::filesystem;
+    const fs::path overlay(config.overlayPath);
+    std::error_code ec;
+    if (fs::exists(overlay, ec)) {
+      if (!medium_->LoadOverlay(config.overlayPath, &error)) {
+        loadError_ = error;
+        return;  // keep the damaged or foreign overlay file untouched
+      }
+    } else {
+      // No overlay yet: it is made on the first save, which needs its folder.
+      const fs::path folder = overlay.has_parent_path() ? overlay.parent_path() : fs::path(".");
+      if (!fs::is_directory(folder, ec)) {
+        loadError_ = "the overlay file " + config.overlayPath +
+                     " could not be saved: its folder " + folder.string() + " does not exist";
+        return;
+      }
     }
     autoSave_ = true;
   }
@@ -94,6 +107,12 @@ void VirtualDrive::AutoSave() const {
   if (!autoSave_ || !medium_) return;
   std::string ignored;
   medium_->SaveOverlay(medium_->Config().overlayPath, &ignored);
+}
+
+bool VirtualDrive::SaveKeptState(std::string* error) const {
+  std::lock_guard lock(mutex_);
+  if (!autoSave_ || !medium_) return true;
+  return medium_->SaveOverlay(medium_->Config().overlayPath, error);
 }
 
 std::string VirtualDrive::Describe() const {
@@ -177,6 +196,11 @@ void VirtualDrive::OverrideLengthField(std::uint8_t opcode, std::uint32_t value,
   std::lock_guard lock(mutex_);
   lengthFaults_[opcode] = {value, times};
 }
+void VirtualDrive::OverrideReplyBytes(std::uint8_t opcode, std::size_t offset,
+                                      std::vector<std::uint8_t> bytes, int structureFormat) {
+  std::lock_guard lock(mutex_);
+  replyPatches_.push_back({opcode, structureFormat, offset, std::move(bytes)});
+}
 void VirtualDrive::RefuseOpcode(std::uint8_t opcode, SystemRefusal refusal, int systemError) {
   std::lock_guard lock(mutex_);
   refusals_[opcode] = {refusal, systemError};
@@ -188,6 +212,7 @@ void VirtualDrive::ClearFaults() {
   longWriteBusy_ = 0;
   inquiryRefusals_ = 0;
   lengthFaults_.clear();
+  replyPatches_.clear();
   refusals_.clear();
 }
 
@@ -303,6 +328,12 @@ CommandOutcome VirtualDrive::Execute(const CommandBlock& cdb, DataDirection dire
   if (code.Ok()) {
     outcome.ok = true;
     if (direction == DataDirection::DataIn) {
+      for (const auto& patch : replyPatches_) {
+        const bool format = patch.structureFormat < 0 || (op == 0xAD && cdb[7] == patch.structureFormat);
+        if (patch.opcode != op || !format || reply.size() < patch.offset + patch.bytes.size()) continue;
+        std::copy(patch.bytes.begin(), patch.bytes.end(),
+                  reply.begin() + static_cast<std::ptrdiff_t>(patch.offset));
+      }
       if (auto it = lengthFaults_.find(op);
           it != lengthFaults_.end() && it->second.times != 0 && !reply.empty()) {
         const std::uint32_t v = it->second.value;

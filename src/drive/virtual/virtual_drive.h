@@ -71,6 +71,11 @@ class VirtualDrive final : public Transport {
   void RefuseStandardInquiry(std::uint32_t times, SenseCode sense = {2, 0x04, 0x01});
   // Replaces the data-length field of the opcode's reply (short or oversized).
   void OverrideLengthField(std::uint8_t opcode, std::uint32_t value, int times = -1);
+  // Writes `bytes` over the opcode's replies from `offset` on, as a drive with
+  // odd firmware would answer (READ DISC STRUCTURE: only the replies of
+  // `structureFormat`, when it is not negative). Replies too short keep theirs.
+  void OverrideReplyBytes(std::uint8_t opcode, std::size_t offset, std::vector<std::uint8_t> bytes,
+                          int structureFormat = -1);
   // The operating system refuses the opcode before it reaches the drive.
   void RefuseOpcode(std::uint8_t opcode, SystemRefusal refusal = SystemRefusal::CommandFiltered,
                     int systemError = EPERM);
@@ -86,6 +91,10 @@ class VirtualDrive final : public Transport {
   // it by itself after closing a track or session, on a medium change and when
   // it goes away, unless the overlay file could not be loaded.
   bool SaveOverlay(const std::string& path, std::string* error) const;
+  // Saves what the drive keeps between runs (the overlay, when the medium has
+  // one that loaded) now; false with the reason when it could not be saved.
+  // True when there is nothing to keep.
+  bool SaveKeptState(std::string* error) const;
 
  private:
   struct Reply;
@@ -96,6 +105,12 @@ class VirtualDrive final : public Transport {
   struct LengthFault {
     std::uint32_t value = 0;
     int times = -1;
+  };
+  struct ReplyPatch {
+    std::uint8_t opcode = 0;
+    int structureFormat = -1;
+    std::size_t offset = 0;
+    std::vector<std::uint8_t> bytes;
   };
   struct Refusal {
     SystemRefusal refusal = SystemRefusal::CommandFiltered;
@@ -181,6 +196,7 @@ class VirtualDrive final : public Transport {
   std::uint32_t inquiryRefusals_ = 0;
   SenseCode inquiryRefusalSense_;
   std::map<std::uint8_t, LengthFault> lengthFaults_;
+  std::vector<ReplyPatch> replyPatches_;
   std::map<std::uint8_t, Refusal> refusals_;
 
   std::vector<CommandRecord> log_;

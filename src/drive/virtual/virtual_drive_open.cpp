@@ -89,10 +89,14 @@ OpenVirtualDriveResult OpenVirtualDrive(std::string_view spec, Clock& clock,
                                         const VirtualDriveOptions& options) {
   OpenVirtualDriveResult result;
   const auto file = FindVirtualDriveFile(spec, &result.error);
-  if (!file) return result;
+  if (!file) {
+    result.fix = "name a ready-made virtual drive or a description file (.vdrive)";
+    return result;
+  }
   ParseResult parsed = LoadVirtualConfigFile(file->string());
   if (!parsed.config) {
     result.error = parsed.error;
+    result.fix = "correct the line named in the description file " + file->string();
     return result;
   }
   if (!LooksLikePath(spec)) parsed.config->name = std::string(spec);
@@ -100,6 +104,8 @@ OpenVirtualDriveResult OpenVirtualDrive(std::string_view spec, Clock& clock,
   result.drive = std::make_unique<VirtualDrive>(std::move(*parsed.config), clock);
   if (!result.drive->LoadError().empty()) {
     result.error = result.drive->LoadError();
+    result.fix = "correct the image or overlay that the description file " + file->string() +
+                 " names (each must be a regular file in an existing folder)";
     result.drive.reset();
   }
   return result;

@@ -27,6 +27,7 @@ struct VirtualDriveOptions {
 struct OpenVirtualDriveResult {
   std::unique_ptr<VirtualDrive> drive;  // null on failure
   std::string error;                    // what went wrong, for the user
+  std::string fix;                      // what the user can do about it
   explicit operator bool() const { return drive != nullptr; }
 };
 

@@ -74,6 +74,22 @@ const MediumTraits& TraitsOf(MediumKind kind) {
   return index < std::size(table) ? table[index] : kNone;
 }
 
+RecordingLimits LimitsOf(MediumKind kind) {
+  if (kind == MediumKind::DvdPlusR || kind == MediumKind::DvdPlusRDl) return {154, 153};
+  switch (TraitsOf(kind).family) {
+    case F::Cd:
+    case F::Dvd:
+    case F::HdDvd:
+      return {99, 99};
+    case F::Bd:
+      return {7927, 7927};
+    case F::None:
+    case F::LabelSide:
+      break;
+  }
+  return {0, 0};
+}
+
 std::int64_t MsfToLba(MsfTime msf) {
   return std::int64_t{msf.minute} * 4500 + std::int64_t{msf.second} * 75 + msf.frame - 150;
 }
@@ -90,13 +106,17 @@ MsfTime LbaToMsf(std::int64_t lba) {
 Medium::Medium(const MediumConfig& config, std::string* error) : config_(config) {
   capacity_ = config.capacity.value_or(Traits().defaultCapacity);
   if (!config_.imagePath.empty()) {
-    auto file = std::make_unique<std::ifstream>(config_.imagePath, std::ios::binary);
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(config_.imagePath, ec);
-    if (!*file || ec) {
-      if (error) *error = "cannot open the image file " + config_.imagePath;
+    std::string why;
+    auto file = RegularFile::Open(config_.imagePath, &why);
+    const std::uint64_t blocks = file ? (file->Size() + kBlockSize - 1) / kBlockSize : 0;
+    if (!file) {
+      if (error) *error = "cannot use the image file: " + why;
+    } else if (blocks > capacity_) {
+      if (error)
+        *error = "the image file " + config_.imagePath + " holds " + std::to_string(blocks) +
+                 " blocks, more than the disc's " + std::to_string(capacity_);
     } else {
-      imageBlocks_ = static_cast<std::uint32_t>((size + kBlockSize - 1) / kBlockSize);
+      imageBlocks_ = static_cast<std::uint32_t>(blocks);
       image_ = std::move(file);
       // An image without a described session becomes the first session.
       if (config_.sessions.empty()) config_.sessions.push_back({{imageBlocks_}});
@@ -250,9 +270,7 @@ SenseCode Medium::ReadBlocks(std::uint32_t lba, std::uint32_t count, std::uint8_
       std::memcpy(dst, it->second.data(), kBlockSize);
     } else if (image_ && block < imageBlocks_) {
       std::memset(dst, 0, kBlockSize);
-      image_->clear();
-      image_->seekg(static_cast<std::streamoff>(block) * kBlockSize);
-      image_->read(reinterpret_cast<char*>(dst), kBlockSize);
+      image_->ReadAt(std::uint64_t{block} * kBlockSize, dst, kBlockSize);
     } else {
       std::memset(dst, 0, kBlockSize);
     }
@@ -395,11 +413,8 @@ OverwrittenRange Medium::MapOverwrite(std::uint32_t address, std::uint32_t lengt
 // Overlay file: a text part, one item a line, then "blocks N" and N records of
 // a 4-byte big-endian block address and 2048 bytes of data.
 bool Medium::SaveOverlay(const std::string& path, std::string* error) const {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    if (error) *error = "cannot write the overlay file " + path;
-    return false;
-  }
+  FileReplacer file(path);
+  std::ostringstream out;
   out << "corvantis-overlay 1\n";
   out << "medium " << MediumKindName(config_.kind) << "\n";
   out << "finalized " << (finalized_ ? 1 : 0) << "\n";
@@ -413,27 +428,61 @@ bool Medium::SaveOverlay(const std::string& path, std::string* error) const {
     out << "label " << l.rowsBurned << ' ' << (l.stopped ? 1 : 0) << ' ' << l.rows.size() << "\n";
   }
   out << "blocks " << written_.size() << "\n";
+  file.Write(out.str());
   for (const auto& [lba, data] : written_) {
     const char addr[4] = {static_cast<char>(lba >> 24), static_cast<char>(lba >> 16),
                           static_cast<char>(lba >> 8), static_cast<char>(lba)};
-    out.write(addr, 4);
-    out.write(reinterpret_cast<const char*>(data.data()), kBlockSize);
+    file.Write(addr, 4);
+    file.Write(data.data(), kBlockSize);
   }
-  out.flush();
-  if (!out) {
-    if (error) *error = "cannot write the overlay file " + path;
+  if (!file.Commit()) {
+    if (error) *error = "the overlay file was not saved: " + file.Error();
     return false;
   }
   return true;
 }
 
+namespace {
+
+// The text part of an overlay: at most this many bytes before the blocks.
+constexpr std::size_t kOverlayTextLimit = 4 << 20;
+constexpr std::size_t kOverlayRecord = 4 + kBlockSize;
+
+}  // namespace
+
 bool Medium::LoadOverlay(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
   auto fail = [&](const std::string& what) {
     if (error) *error = path + ": " + what;
     return false;
   };
-  if (!in) return fail("cannot open the overlay file");
+  std::string why;
+  const auto file = RegularFile::Open(path, &why);
+  if (!file) {
+    if (error) *error = "cannot use the overlay file: " + why;
+    return false;
+  }
+  // The text part up to the end of its "blocks" line, read in pieces and no
+  // further than its limit.
+  std::string text;
+  std::size_t textEnd = std::string::npos;
+  while (textEnd == std::string::npos && text.size() < kOverlayTextLimit &&
+         text.size() < file->Size()) {
+    const std::size_t had = text.size();
+    text.resize(std::min<std::size_t>(had + 65536, kOverlayTextLimit));
+    text.resize(had + file->ReadAt(had, text.data() + had, text.size() - had));
+    if (text.size() == had) break;
+    const auto blocksLine = text.find("\nblocks ", had >= 8 ? had - 8 : 0);
+    if (blocksLine != std::string::npos) textEnd = text.find('\n', blocksLine + 1);
+    if (textEnd != std::string::npos) ++textEnd;
+  }
+  if (textEnd == std::string::npos) {
+    if (text.size() >= kOverlayTextLimit) {
+      return fail("not an overlay file (no block list in its first " +
+                  std::to_string(kOverlayTextLimit) + " bytes)");
+    }
+    textEnd = text.size();  // the lines tell what is wrong
+  }
+  std::istringstream in(text.substr(0, textEnd));
   std::string line;
   if (!std::getline(in, line) || line != "corvantis-overlay 1") return fail("not an overlay file");
   std::vector<Track> tracks;
@@ -490,12 +539,16 @@ bool Medium::LoadOverlay(const std::string& path, std::string* error) {
     }
   }
   if (!haveBlocks) return fail("the overlay is cut short");
+  // Every block at most once, and exactly the records the file holds.
+  if (blocks > capacity_) return fail("the overlay lists more blocks than the disc holds");
+  if (file->Size() - textEnd != blocks * kOverlayRecord)
+    return fail("the overlay's block data is cut short or too long");
   std::map<std::uint32_t, std::vector<std::uint8_t>> written;
   for (std::size_t i = 0; i < blocks; ++i) {
     unsigned char addr[4];
     std::vector<std::uint8_t> data(kBlockSize);
-    if (!in.read(reinterpret_cast<char*>(addr), 4) ||
-        !in.read(reinterpret_cast<char*>(data.data()), kBlockSize))
+    const std::uint64_t at = textEnd + std::uint64_t{i} * kOverlayRecord;
+    if (file->ReadAt(at, addr, 4) != 4 || file->ReadAt(at + 4, data.data(), kBlockSize) != kBlockSize)
       return fail("the overlay's block data is cut short");
     const std::uint32_t lba = std::uint32_t{addr[0]} << 24 | std::uint32_t{addr[1]} << 16 |
                               std::uint32_t{addr[2]} << 8 | addr[3];

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "drive/virtual/regular_file.h"
 #include "drive/virtual/virtual_config.h"
 
 namespace corvantis::virtualdrive {
@@ -49,6 +49,15 @@ struct MediumTraits {
   const char* bdTypeId = "";         // "BDO", "BDR", "BDW"
 };
 const MediumTraits& TraitsOf(MediumKind kind);
+
+// How many tracks and sessions a disc of the kind can hold: a CD 99 tracks,
+// DVD+R 154 tracks in 153 sessions, the other DVDs and HD DVDs 99, BD-R 7927
+// (its most sequential recording ranges); a label side or no disc none.
+struct RecordingLimits {
+  std::uint32_t tracks = 0;
+  std::uint32_t sessions = 0;
+};
+RecordingLimits LimitsOf(MediumKind kind);
 
 inline constexpr std::uint32_t kBlockSize = 2048;
 inline constexpr std::uint32_t kDvdDataStartPsn = 0x030000;
@@ -164,7 +173,7 @@ class Medium {
   std::vector<Track> tracks_;
   bool finalized_ = false;
   std::uint32_t imageBlocks_ = 0;
-  std::unique_ptr<std::ifstream> image_;
+  std::unique_ptr<RegularFile> image_;
   std::map<std::uint32_t, std::vector<std::uint8_t>> written_;
   std::vector<OverwrittenRange> overwritten_;
   std::vector<BurnedLabel> labels_;

@@ -61,14 +61,21 @@ std::vector<std::uint32_t> RecordedStarts(const DiscFacts& f) {
   return starts;
 }
 
-using Expected = std::function<std::vector<std::string>(const DiscFacts&)>;
+// The progress positions of one erase: the first and the last ones and how
+// many there are (a full erase sets one every second of its overwrites).
+struct Bar {
+  std::size_t size;
+  std::vector<std::int64_t> head;
+  std::vector<std::int64_t> tail;
+};
 
 struct RoutineCase {
   const char* name;
   std::string description;
   bool quick;
   std::int64_t range;  // the erase's progress range
-  Expected expected;
+  std::vector<std::string> expected;
+  Bar bar;
 };
 void PrintTo(const RoutineCase& c, std::ostream* out) {
   *out << c.name;
@@ -78,93 +85,122 @@ std::string Cd(const char* sessions) {
   return std::string(kCdWriter) + sessions;
 }
 
-// DVD: the head of the one track, the management area, and on a two-layer
-// DVD-R the second layer's management area.
-Expected DvdQuick(bool twoLayers) {
-  return [twoLayers](const DiscFacts& f) {
-    std::vector<std::string> e{kProbe, PhysicalErase(0x30000 + f.tracks[0].start, 2256),
-                               PhysicalErase(0x20000, 0x10000)};
-    if (twoLayers) e.push_back(PhysicalErase(0xFFFDA5E0, 3008));
-    return e;
-  };
-}
-
-// DVD: everything recorded, then the same management areas.
-Expected DvdFull(std::uint32_t recorded, bool twoLayers) {
-  return [=](const DiscFacts&) {
-    std::vector<std::string> e{kProbe, PhysicalErase(0x30000, recorded),
-                               PhysicalErase(0x20000, 0x10000)};
-    if (twoLayers) e.push_back(PhysicalErase(0xFFFDA5E0, 3008));
-    return e;
-  };
-}
-
-// BD: the head of every track and the inner area; then the outer areas of
-// one layer or of two.
-Expected BdQuick(bool twoLayers) {
-  return [twoLayers](const DiscFacts& f) {
-    const std::uint32_t d = f.lastData - f.a48;
-    const std::uint32_t p = AtapiDevice::DualLayerAddress(3, f.dds, f.a40, d);
-    std::vector<std::string> e{kProbe};
-    for (const auto& t : f.tracks)
-      e.push_back(PhysicalErase(AtapiDevice::DualLayerAddress(3, f.dds, t.start, d), 4096));
-    e.push_back(PhysicalErase(0x20000, f.dds - 0x20000));
-    if (!twoLayers) {
-      e.push_back(PhysicalErase(p + 1, f.a48 + 7552));
-    } else {
-      e.push_back(PhysicalErase(d + 1, f.a48 + 7552));
-      e.push_back(PhysicalErase(f.m140 * 8 - 7552, f.a48 + 7552));
-      e.push_back(PhysicalErase(p + 1, f.a52 + 0x24000));
-    }
-    return e;
-  };
-}
-
+// The commands and positions below are worked out from the discs:
+// - CD: the lead-in starts at 97:26:64, block 438364; its overwrite starts 1000
+//   blocks earlier, at block 437364 = 97:13:39 (61 0D 27), for 450999 - 438364 =
+//   12635 blocks (315Bh). Track starts 0, 10000 and 30000 are 00:02:00,
+//   02:15:25 (02 0F 19) and 06:42:00 (06 2A 00); 2256 blocks = 8D0h.
+// - DVD: the data area starts at 30000h; the one track starts at 0.
+// - BD: U = 100000h, X = 13267967, A40 = 12219391 (one layer) or 24438783
+//   (two), A48 = A52 = 0, M140 = 2535808, so D = X. One layer: P = U + A40 =
+//   13267967, P + 1 = CA7400h. Two layers: A40 lies beyond layer 0 (D - U =
+//   12219391), so P = (24438783 - 12219392) + not(13267967 - 2000000h) =
+//   12219391 + 20286464 = 32505855, P + 1 = 1F00000h; the track at 14000000
+//   likewise (14000000 - 12219392) + 20286464 = 22067072 = 150B780h; M140 x 8 -
+//   7552 = 20278912 = 1356E80h. Full: X - 123519 = 13144448 = C89180h, and
+//   A40 + 1211137 = 25649920 = 1876300h.
+// - Positions: the drive overwrites 16384 blocks a second, at least half a
+//   second per command, and the wait sets base + progress every second from
+//   its first answer: 65536 blocks give base, +25, +50, +75, then the end.
 const RoutineCase kRoutines[] = {
-    {"CdrThreeTracksQuick", Cd("session = 10000 20000 30000\n"), true, 400,
-     [](const DiscFacts& f) {
-       std::vector<std::string> e{kProbe};
-       for (auto start : RecordedStarts(f)) e.push_back(MsfErase(0x00, start, 2256));
-       e.push_back(MsfErase(0xFF, f.leadIn - 1000, static_cast<std::uint32_t>(450999 - f.leadIn)));
-       return e;
-     }},
-    {"CdrThreeTracksFull", Cd("session = 10000 20000 30000\n"), false, 200,
-     [](const DiscFacts& f) {
-       return std::vector<std::string>{
-           kProbe, MsfErase(0x00, 0, f.recordedEnd),
-           MsfErase(0xFF, f.leadIn - 1000, static_cast<std::uint32_t>(450999 - f.leadIn))};
-     }},
-    {"CdrNoTracksQuick", Cd(""), true, 100,
-     [](const DiscFacts& f) {
-       // Only the lead-in, from 1000 blocks before its start to block 449999.
-       return std::vector<std::string>{
-           kProbe, MsfErase(0xFF, f.leadIn - 1000, static_cast<std::uint32_t>(450999 - f.leadIn))};
-     }},
-    {"DvdrQuick", std::string(kDvdWriter) + "medium = dvd-r\nsession = 1048576\n", true, 200,
-     DvdQuick(false)},
-    {"DvdrFull", std::string(kDvdWriter) + "medium = dvd-r\nsession = 1048576\n", false, 200,
-     DvdFull(1048576, false)},
-    {"DvdrDlQuick", std::string(kDvdWriter) + "medium = dvd-r-dl\nsession = 3000000\n", true, 300,
-     DvdQuick(true)},
-    {"DvdrDlFull", std::string(kDvdWriter) + "medium = dvd-r-dl\nsession = 3000000\n", false, 300,
-     DvdFull(3000000, true)},
-    {"DvdPlusRQuick", std::string(kDvdWriter) + "medium = dvd+r\nsession = 1048576\n", true, 200,
-     DvdQuick(false)},
-    {"DvdPlusRFull", std::string(kDvdWriter) + "medium = dvd+r\nsession = 1048576\n", false, 200,
-     DvdFull(1048576, false)},
-    {"BdrQuick", std::string(kBdWriter) + "medium = bd-r\nsession = 2097152\n", true, 400,
-     BdQuick(false)},
-    {"BdrFull", std::string(kBdWriter) + "medium = bd-r\nsession = 2097152\n", false, 100,
-     [](const DiscFacts& f) {
-       return std::vector<std::string>{kProbe, PhysicalErase(0x20000, f.lastData - 123519)};
-     }},
-    {"BdrDlQuick", std::string(kBdWriter) + "medium = bd-r-dl\nsession = 14000000\n", true, 600,
-     BdQuick(true)},
-    {"BdrDlFull", std::string(kBdWriter) + "medium = bd-r-dl\nsession = 14000000\n", false, 100,
-     [](const DiscFacts& f) {
-       return std::vector<std::string>{kProbe,
-                                       PhysicalErase(0x20000, 2 * f.a48 + f.a40 + f.a52 + 1211137)};
-     }},
+    {"CdrThreeTracksQuick",
+     Cd("session = 10000 20000 30000\n"),
+     true,
+     400,
+     {kProbe, "DF 1A 00 00 02 00 00 00 08 D0 80 00", "DF 1A 00 02 0F 19 00 00 08 D0 80 00",
+      "DF 1A 00 06 2A 00 00 00 08 D0 80 00", "DF 1A FF 61 0D 27 00 00 31 5B 80 00"},
+     {9, {0, 100, 100, 200, 200, 300, 300, 300, 400}, {}}},
+    // 60000 blocks (EA60h) take 3.66 s: 0, 27, 54, 81.
+    {"CdrThreeTracksFull",
+     Cd("session = 10000 20000 30000\n"),
+     false,
+     200,
+     {kProbe, "DF 1A 00 00 02 00 00 00 EA 60 80 00", "DF 1A FF 61 0D 27 00 00 31 5B 80 00"},
+     {7, {0, 27, 54, 81, 100, 100, 200}, {}}},
+    // Only the lead-in, from 1000 blocks before its start to block 449999.
+    {"CdrNoTracksQuick",
+     Cd(""),
+     true,
+     100,
+     {kProbe, "DF 1A FF 61 0D 27 00 00 31 5B 80 00"},
+     {3, {0, 0, 100}, {}}},
+    {"DvdrQuick",
+     std::string(kDvdWriter) + "medium = dvd-r\nsession = 1048576\n",
+     true,
+     200,
+     {kProbe, "DF 1A 00 03 00 00 00 00 08 D0 80 00", "DF 1A 00 02 00 00 00 01 00 00 80 00"},
+     {8, {0, 100, 100, 100, 125, 150, 175, 200}, {}}},
+    // 1048576 blocks (100000h) take 64 s: positions k x 100 / 64 for k = 0 to 63.
+    {"DvdrFull",
+     std::string(kDvdWriter) + "medium = dvd-r\nsession = 1048576\n",
+     false,
+     200,
+     {kProbe, "DF 1A 00 03 00 00 00 10 00 00 80 00", "DF 1A 00 02 00 00 00 01 00 00 80 00"},
+     {70, {0, 1, 3, 4, 6, 7, 9, 10, 12, 14}, {96, 98, 100, 100, 125, 150, 175, 200}}},
+    // The second layer's management area waits with base 0.
+    {"DvdrDlQuick",
+     std::string(kDvdWriter) + "medium = dvd-r-dl\nsession = 3000000\n",
+     true,
+     300,
+     {kProbe, "DF 1A 00 03 00 00 00 00 08 D0 80 00", "DF 1A 00 02 00 00 00 01 00 00 80 00",
+      "DF 1A FF FD A5 E0 00 00 0B C0 80 00"},
+     {10, {0, 100, 100, 100, 125, 150, 175, 200, 0, 300}, {}}},
+    // 3000000 blocks (2DC6C0h) take 183.1 s: 184 positions, then 100; 5 for the
+    // management area and 2 for the second layer's.
+    {"DvdrDlFull",
+     std::string(kDvdWriter) + "medium = dvd-r-dl\nsession = 3000000\n",
+     false,
+     300,
+     {kProbe, "DF 1A 00 03 00 00 00 2D C6 C0 80 00", "DF 1A 00 02 00 00 00 01 00 00 80 00",
+      "DF 1A FF FD A5 E0 00 00 0B C0 80 00"},
+     {192, {0, 0, 1, 1, 2, 2, 3, 3}, {99, 99, 100, 100, 125, 150, 175, 200, 200, 300}}},
+    {"DvdPlusRQuick",
+     std::string(kDvdWriter) + "medium = dvd+r\nsession = 1048576\n",
+     true,
+     200,
+     {kProbe, "DF 1A 00 03 00 00 00 00 08 D0 80 00", "DF 1A 00 02 00 00 00 01 00 00 80 00"},
+     {8, {0, 100, 100, 100, 125, 150, 175, 200}, {}}},
+    {"DvdPlusRFull",
+     std::string(kDvdWriter) + "medium = dvd+r\nsession = 1048576\n",
+     false,
+     200,
+     {kProbe, "DF 1A 00 03 00 00 00 10 00 00 80 00", "DF 1A 00 02 00 00 00 01 00 00 80 00"},
+     {70, {0, 1, 3, 4, 6, 7, 9, 10, 12, 14}, {96, 98, 100, 100, 125, 150, 175, 200}}},
+    // The heads of the recorded track (at U) and of the open track after it
+    // (U + 2097152 = 300000h); the inner area, E0000h blocks taking 56 s; the
+    // outer area.
+    {"BdrQuick",
+     std::string(kBdWriter) + "medium = bd-r\nsession = 2097152\n",
+     true,
+     400,
+     {kProbe, "DF 1A 00 10 00 00 00 00 10 00 80 00", "DF 1A 00 30 00 00 00 00 10 00 80 00",
+      "DF 1A 00 02 00 00 00 0E 00 00 80 00", "DF 1A 00 CA 74 00 00 00 1D 80 80 00"},
+     {64, {0, 100, 100, 200, 200, 200, 201, 203, 205}, {296, 298, 300, 300, 400}}},
+    // 13144448 blocks take 802.3 s: 803 positions, then 100.
+    {"BdrFull",
+     std::string(kBdWriter) + "medium = bd-r\nsession = 2097152\n",
+     false,
+     100,
+     {kProbe, "DF 1A 00 02 00 00 00 C8 91 80 80 00"},
+     {804, {0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, {99, 99, 100}}},
+    {"BdrDlQuick",
+     std::string(kBdWriter) + "medium = bd-r-dl\nsession = 14000000\n",
+     true,
+     600,
+     {kProbe, "DF 1A 00 10 00 00 00 00 10 00 80 00", "DF 1A 01 50 B7 80 00 00 10 00 80 00",
+      "DF 1A 00 02 00 00 00 0E 00 00 80 00", "DF 1A 00 CA 74 00 00 00 1D 80 80 00",
+      "DF 1A 01 35 6E 80 00 00 1D 80 80 00", "DF 1A 01 F0 00 00 00 02 40 00 80 00"},
+     {76,
+      {0, 100, 100, 200, 200, 200, 201, 203},
+      // The last area, 24000h blocks, takes 9 s: 500 + k x 100 / 9.
+      {300, 300, 400, 400, 500, 500, 511, 522, 533, 544, 555, 566, 577, 588, 600}}},
+    // 25649920 blocks take 1565.6 s: 1566 positions, then 100.
+    {"BdrDlFull",
+     std::string(kBdWriter) + "medium = bd-r-dl\nsession = 14000000\n",
+     false,
+     100,
+     {kProbe, "DF 1A 00 02 00 00 01 87 63 00 80 00"},
+     {1567, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, {99, 99, 100}}},
 };
 
 class EraseRoutineTest : public ::testing::TestWithParam<RoutineCase> {};
@@ -172,14 +208,19 @@ class EraseRoutineTest : public ::testing::TestWithParam<RoutineCase> {};
 TEST_P(EraseRoutineTest, SendsTheRoutinesOverwritesAndReportsSuccess) {
   const RoutineCase& c = GetParam();
   EraseRig rig(Describe(c.description));
-  const DiscFacts facts = Gather(rig);
 
   EXPECT_EQ(DiscEraser(rig.device, rig.reporter).EraseDisc(c.quick), EraseOutcome::Erased)
       << (rig.reporter.errors.empty() ? "" : rig.reporter.errors.back());
-  EXPECT_EQ(rig.EraseCommands(), c.expected(facts));
+  EXPECT_EQ(rig.EraseCommands(), c.expected);
   ASSERT_EQ(rig.reporter.ranges.size(), 2U);
   EXPECT_EQ(rig.reporter.ranges[0], c.range);
   EXPECT_EQ(rig.reporter.ranges[1], 100);  // the finish resets the bar
+  const std::vector<std::int64_t>& bar = rig.reporter.bars[0];
+  EXPECT_EQ(bar.size(), c.bar.size);
+  ASSERT_GE(bar.size(), c.bar.head.size() + c.bar.tail.size());
+  EXPECT_EQ(std::vector<std::int64_t>(bar.begin(), bar.begin() + c.bar.head.size()), c.bar.head);
+  EXPECT_EQ(std::vector<std::int64_t>(bar.end() - c.bar.tail.size(), bar.end()), c.bar.tail);
+  EXPECT_TRUE(rig.reporter.bars[1].empty());  // the finish's range, at 0
   EXPECT_EQ(rig.reporter.information, std::vector<std::string>{kErased});
   EXPECT_TRUE(rig.reporter.errors.empty());
   EXPECT_EQ(rig.reporter.controls, (std::vector<bool>{false, true}));
@@ -364,6 +405,66 @@ INSTANTIATE_TEST_SUITE_P(Durations, SelfEraseTest, ::testing::ValuesIn(kSelfEras
                          [](const auto& p) { return std::string(p.param.name); });
 
 // ---------------------------------------------------------------------------
+// Answers whose arithmetic would wrap
+
+struct ReplyPatch {
+  std::uint8_t opcode;
+  std::size_t offset;
+  std::vector<std::uint8_t> bytes;
+  int structureFormat = -1;
+};
+
+struct WrapCase {
+  const char* name;
+  std::string description;
+  bool quick;
+  std::vector<ReplyPatch> patches;
+};
+void PrintTo(const WrapCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const std::vector<std::uint8_t> kAllOnes{0xFF, 0xFF, 0xFF, 0xFF};
+
+const WrapCase kWraps[] = {
+    // The first layer's spare area: 08000000h clusters x 32 is 2^32 blocks.
+    {"BdrQuickSpareArea", std::string(kBdWriter) + "medium = bd-r\nsession = 2097152\n", true,
+     {{0xAD, 48, {0x08, 0, 0, 0}, 8}}},
+    {"BdrFullOuterSpareArea", std::string(kBdWriter) + "medium = bd-r\nsession = 2097152\n",
+     false, {{0xAD, 52, {0x08, 0, 0, 0}, 8}}},
+    // The middle area of a two-layer disc: 30000000h x 8 is beyond 32 bits.
+    {"BdrDlQuickMiddleArea", std::string(kBdWriter) + "medium = bd-r-dl\nsession = 14000000\n",
+     true, {{0xAD, 140, {0x30, 0, 0, 0}, 0}}},
+    // Two layers: 2 x A48 + FFFFFFFFh + A52 + 1211137.
+    {"BdrDlFullDataZone", std::string(kBdWriter) + "medium = bd-r-dl\nsession = 14000000\n",
+     false, {{0xAD, 40, kAllOnes, 8}}},
+    // No next writable address, and a last address of FFFFFFFFh: the recorded
+    // end FFFFFFFFh + 1 would be a length of 0.
+    {"DvdrFullRecordedEnd", std::string(kDvdWriter) + "medium = dvd-r\nsession = 1048576\n", false,
+     {{0x52, 7, {0x00}}, {0x25, 0, kAllOnes}}},
+    {"CdrFullRecordedEnd", Cd("session = 10000 20000 30000\n"), false,
+     {{0x52, 7, {0x00}}, {0x25, 0, kAllOnes}}},
+};
+
+class EraseWrapTest : public ::testing::TestWithParam<WrapCase> {};
+
+TEST_P(EraseWrapTest, FailsBeforeOverwritingAWrappedRange) {
+  const WrapCase& c = GetParam();
+  EraseRig rig(Describe(c.description));
+  for (const auto& patch : c.patches)
+    rig.drive->OverrideReplyBytes(patch.opcode, patch.offset, patch.bytes, patch.structureFormat);
+  EXPECT_EQ(DiscEraser(rig.device, rig.reporter).EraseDisc(c.quick), EraseOutcome::Failed);
+  ASSERT_EQ(rig.reporter.errors.size(), 1U);
+  EXPECT_NE(rig.reporter.errors[0].find("which no block address can hold"), std::string::npos)
+      << rig.reporter.errors[0];
+  EXPECT_TRUE(rig.EraseCommands() == std::vector<std::string>{kProbe});
+  EXPECT_TRUE(rig.reporter.information.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, EraseWrapTest, ::testing::ValuesIn(kWraps),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// ---------------------------------------------------------------------------
 // A fault at every step
 
 struct FaultCase {
@@ -447,6 +548,152 @@ TEST_P(EraseFaultTest, EveryStepThatFailsEndsInTheFailureMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Routines, EraseFaultTest, ::testing::ValuesIn(kFaults),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// The log of a clean run of the erase, and how many commands went before the
+// question (fault counts start after it).
+struct CleanRun {
+  std::vector<virtualdrive::CommandRecord> log;
+  std::size_t atQuestion = 0;
+};
+CleanRun RunClean(const std::string& description, bool quick) {
+  CleanRun run;
+  EraseRig clean(Describe(description));
+  clean.reporter.onQuestion = [&] { run.atQuestion = clean.CommandsSent(); };
+  EXPECT_EQ(DiscEraser(clean.device, clean.reporter).EraseDisc(quick), EraseOutcome::Erased);
+  run.log = clean.drive->Log();
+  return run;
+}
+
+bool IsOverwrite(const virtualdrive::CommandRecord& r) {
+  return r.cdb[0] == 0xDF && (r.cdb[2] != 0xFF || r.cdb[3] != 0xFF);
+}
+
+// Between an overwrite and the drive's ready answer only TEST UNIT READY and
+// REQUEST SENSE may go to the drive. Returns the first command that broke this.
+std::string CommandSentWhileBusy(const std::vector<virtualdrive::CommandRecord>& log) {
+  bool busy = false;
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    const auto& r = log[i];
+    if (busy && r.cdb[0] != 0x00 && r.cdb[0] != 0x03) {
+      return "command " + std::to_string(i) + ": " + EraseRig::Hex(r.cdb);
+    }
+    if (IsOverwrite(r) && r.ok) busy = true;
+    if (r.cdb[0] == 0x00 && r.ok) busy = false;
+  }
+  return "";
+}
+
+const FaultCase kOverwriteEnds[] = {
+    {"DvdrQuick", std::string(kDvdWriter) + "medium = dvd-r\nsession = 1048576\n", true},
+    {"DvdrFull", std::string(kDvdWriter) + "medium = dvd-r\nsession = 1048576\n", false},
+    {"CdrQuick", Cd("session = 10000 20000 30000\n"), true},
+    {"CdrFull", Cd("session = 10000 20000 30000\n"), false},
+    {"BdrQuick", std::string(kBdWriter) + "medium = bd-r\nsession = 2097152\n", true},
+    {"BdrFull", std::string(kBdWriter) + "medium = bd-r\nsession = 2097152\n", false},
+};
+
+class OverwriteEndTest : public ::testing::TestWithParam<FaultCase> {};
+
+// The drive ends an overwrite with an error of the medium: the answer that
+// would have been "ready" is 3/0C/00 (write error). Every overwrite, the last
+// one included, fails the erase with that reason and nothing more is sent.
+TEST_P(OverwriteEndTest, AWriteErrorAtTheEndOfAnyOverwriteFailsTheErase) {
+  const FaultCase& c = GetParam();
+  const CleanRun clean = RunClean(c.description, c.quick);
+  std::vector<std::size_t> ends;  // the ready answer after each overwrite
+  for (std::size_t i = clean.atQuestion; i < clean.log.size(); ++i) {
+    if (!IsOverwrite(clean.log[i])) continue;
+    std::size_t j = i + 1;
+    while (j < clean.log.size() && !(clean.log[j].cdb[0] == 0x00 && clean.log[j].ok)) ++j;
+    ASSERT_LT(j, clean.log.size());
+    ends.push_back(j);
+  }
+  ASSERT_FALSE(ends.empty());
+  for (std::size_t end : ends) {
+    SCOPED_TRACE("ready answer " + std::to_string(end) + " of " + std::to_string(ends.back()));
+    EraseRig rig(Describe(c.description));
+    rig.reporter.onQuestion = [&] {
+      rig.drive->FailNthCommand(static_cast<std::uint32_t>(end - clean.atQuestion + 1),
+                                {3, 0x0C, 0x00});
+    };
+    EXPECT_EQ(DiscEraser(rig.device, rig.reporter).EraseDisc(c.quick), EraseOutcome::Failed);
+    ASSERT_EQ(rig.reporter.errors.size(), 1U);
+    EXPECT_NE(rig.reporter.errors[0].find("error while overwriting (sense 03/0C/00)"),
+              std::string::npos)
+        << rig.reporter.errors[0];
+    EXPECT_TRUE(rig.reporter.information.empty());
+    EXPECT_EQ(rig.CommandsSent(), end + 1);  // the faulty answer was the last command
+    EXPECT_FALSE(rig.drive->TrayOpen());
+  }
+}
+
+// A wait that ends early, on an answer that is neither ready nor busy (here the
+// unit attention 6/29/00 right after each overwrite): the drive is asked again
+// and gets no other command until it answers ready.
+TEST_P(OverwriteEndTest, AnotherAnswerDuringTheOverwriteIsAskedAgain) {
+  const FaultCase& c = GetParam();
+  const CleanRun clean = RunClean(c.description, c.quick);
+  ASSERT_EQ(CommandSentWhileBusy(clean.log), "");
+  std::vector<std::size_t> firstAnswers;
+  for (std::size_t i = clean.atQuestion; i + 1 < clean.log.size(); ++i) {
+    if (IsOverwrite(clean.log[i])) {
+      ASSERT_EQ(clean.log[i + 1].cdb[0], 0x00);
+      ASSERT_FALSE(clean.log[i + 1].ok);  // still busy
+      firstAnswers.push_back(i + 1);
+    }
+  }
+  ASSERT_FALSE(firstAnswers.empty());
+  for (std::size_t at : firstAnswers) {
+    SCOPED_TRACE("first answer " + std::to_string(at));
+    EraseRig rig(Describe(c.description));
+    rig.reporter.onQuestion = [&] {
+      rig.drive->FailNthCommand(static_cast<std::uint32_t>(at - clean.atQuestion + 1),
+                                {6, 0x29, 0x00});
+    };
+    EXPECT_EQ(DiscEraser(rig.device, rig.reporter).EraseDisc(c.quick), EraseOutcome::Erased)
+        << (rig.reporter.errors.empty() ? "" : rig.reporter.errors.back());
+    EXPECT_EQ(CommandSentWhileBusy(rig.drive->Log()), "");
+    EXPECT_EQ(rig.reporter.information, std::vector<std::string>{kErased});
+    EXPECT_TRUE(rig.drive->TrayOpen());  // the eject came after the overwrite
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Routines, OverwriteEndTest, ::testing::ValuesIn(kOverwriteEnds),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// The first READ DISC INFORMATION of the track count fails: the count reads 0
+// as on a blank disc, but the disc is recorded. The erase stops with the
+// drive's reason before any overwrite.
+TEST(EraseFaultTest, ARecordedDiscWhoseTracksCannotBeCountedIsNotErased) {
+  const FaultCase cases[] = {
+      // As the ready-made drives cdr-dye1 and dvdr hold them.
+      {"cdr-dye1 quick", Cd("atip-subtype = 1\nsession = 204800\n"), true},
+      {"dvdr quick", std::string(kDvdWriter) + "medium = dvd-r\nsession = 1048576\n", true},
+  };
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CleanRun clean = RunClean(c.description, c.quick);
+    std::size_t count = 0;  // the track count's disc information (24 bytes)
+    for (std::size_t i = clean.atQuestion; i < clean.log.size() && count == 0; ++i) {
+      const auto& r = clean.log[i];
+      if (r.cdb[0] == 0x51 && r.cdb[7] == 0 && r.cdb[8] == 24) count = i;
+    }
+    ASSERT_NE(count, 0U);
+    EraseRig rig(Describe(c.description));
+    rig.reporter.onQuestion = [&] {
+      rig.drive->FailNthCommand(static_cast<std::uint32_t>(count - clean.atQuestion + 1),
+                                {4, 0x44, 0x00});
+    };
+    EXPECT_EQ(DiscEraser(rig.device, rig.reporter).EraseDisc(c.quick), EraseOutcome::Failed);
+    ASSERT_EQ(rig.reporter.errors.size(), 1U);
+    EXPECT_NE(rig.reporter.errors[0].find(
+                  "the drive did not tell how many tracks the disc holds (sense 04/44/00)"),
+              std::string::npos)
+        << rig.reporter.errors[0];
+    EXPECT_EQ(rig.EraseCommands(), std::vector<std::string>{kProbe});
+    EXPECT_TRUE(rig.reporter.information.empty());
+  }
+}
 
 TEST(EraseFaultTest, ADriveThatStaysBusyAfterTheQuestionDoesNotFinish) {
   EraseRig rig(Describe(std::string(kDvdWriter) + "medium = dvd-r\nsession = 1048576\n"));

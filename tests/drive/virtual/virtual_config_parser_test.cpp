@@ -60,6 +60,52 @@ TEST(VirtualConfigParser, ErrorsNameFileLineAndProblem) {
   }
 }
 
+// "session = 1 1 ... 1" with `tracks` tracks, `lines` times.
+std::string Sessions(int lines, int tracks) {
+  std::string text;
+  for (int i = 0; i < lines; ++i) {
+    text += "session =";
+    for (int t = 0; t < tracks; ++t) text += " 1";
+    text += "\n";
+  }
+  return text;
+}
+
+TEST(VirtualConfigParser, TracksAndSessionsAreBoundedByTheDiscKind) {
+  struct Case {
+    std::string text;
+    const char* message;  // empty: accepted
+  };
+  const Case cases[] = {
+      {"drive = cd-rw\nmedium = cd-r\n" + Sessions(1, 99), ""},
+      {"drive = cd-rw\nmedium = cd-r\n" + Sessions(1, 100),
+       "d.vdrive:3: the sessions so far declare 100 tracks, more than the 99 a cd-r disc can hold"},
+      // The medium may come last: the session line that goes beyond is named.
+      {"drive = cd-rw\n" + Sessions(1, 60) + Sessions(1, 40) + "medium = cd-rw\n",
+       "d.vdrive:3: the sessions so far declare 100 tracks, more than the 99 a cd-rw disc"},
+      {"drive = dvd-writer\nmedium = dvd+r\n" + Sessions(153, 1), ""},
+      {"drive = dvd-writer\nmedium = dvd+r\n" + Sessions(154, 1),
+       "d.vdrive:156: session 154 is more than the 153 sessions a dvd+r disc can hold"},
+      {"drive = dvd-writer\nmedium = dvd-r\n" + Sessions(2, 50),
+       "d.vdrive:4: the sessions so far declare 100 tracks, more than the 99 a dvd-r disc"},
+      {"drive = bd-writer\nmedium = bd-r\n" + Sessions(1, 7927), ""},
+      {"drive = bd-writer\nmedium = bd-r\n" + Sessions(1, 7928),
+       "d.vdrive:3: the sessions so far declare 7928 tracks, more than the 7927 a bd-r disc"},
+      {"drive = dvd-writer\nmedium = dvd-r\nsession = ,\n",
+       "d.vdrive:3: session takes the recorded blocks of each track, found none"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 60));
+    const auto parsed = ParseVirtualConfig(c.text, "d.vdrive", "");
+    if (std::string(c.message).empty()) {
+      EXPECT_TRUE(parsed.config) << parsed.error;
+    } else {
+      EXPECT_FALSE(parsed.config);
+      EXPECT_NE(parsed.error.find(c.message), std::string::npos) << parsed.error;
+    }
+  }
+}
+
 TEST(VirtualConfigParser, ValuesLandInTheConfiguration) {
   const auto parsed = ParseVirtualConfig(
       "drive = bd-writer   # a comment\nextensions = label, disc-erase\nlabel-rows = 0x100\n"
@@ -100,6 +146,7 @@ TEST(VirtualDriveOpen, ByReadyMadeNameOrByPath) {
   EXPECT_FALSE(unknown);
   EXPECT_NE(unknown.error.find("no virtual drive named 'nope'"), std::string::npos);
   EXPECT_NE(unknown.error.find("dvdr"), std::string::npos) << "lists the ready-made ones";
+  EXPECT_EQ(unknown.fix, "name a ready-made virtual drive or a description file (.vdrive)");
 
   auto missing = OpenVirtualDrive("../nowhere/x.vdrive", clock);
   EXPECT_FALSE(missing);
@@ -118,16 +165,27 @@ TEST(VirtualDriveOpen, EnvironmentFolderComesFirstAndBadFilesSayWhy) {
   fs::create_directories(dir);
   std::ofstream(dir / "dvdr.vdrive") << "drive = cd-rom\nmedium = cd-rom\n";
   std::ofstream(dir / "broken.vdrive") << "drive = cd-rom\nmedium = floppy\n";
+  std::ofstream(dir / "badfile.vdrive") << "drive = cd-rom\nmedium = cd-rom\noverlay = /dev/null\n";
   ::setenv(kVirtualDirVariable, dir.c_str(), 1);
   ManualClock clock;
   auto shadowed = OpenVirtualDrive("dvdr", clock);
   auto broken = OpenVirtualDrive("broken", clock);
+  auto badFile = OpenVirtualDrive("badfile", clock);
   ::unsetenv(kVirtualDirVariable);
   ASSERT_TRUE(shadowed) << shadowed.error;
   EXPECT_EQ(shadowed.drive->Config().drive.kind, DriveKind::CdRom);
   EXPECT_FALSE(broken);
   EXPECT_NE(broken.error.find("broken.vdrive:2: unknown medium 'floppy'"), std::string::npos)
       << broken.error;
+  EXPECT_EQ(broken.fix, "correct the line named in the description file " +
+                            (dir / "broken.vdrive").string());
+  // A description that loads but names a device as its overlay: the fix points
+  // at the file, not at the name the user gave.
+  EXPECT_FALSE(badFile);
+  EXPECT_NE(badFile.error.find("/dev/null"), std::string::npos) << badFile.error;
+  EXPECT_EQ(badFile.fix, "correct the image or overlay that the description file " +
+                             (dir / "badfile.vdrive").string() +
+                             " names (each must be a regular file in an existing folder)");
 }
 
 }  // namespace
