@@ -106,6 +106,7 @@ TCorvantisMain::TCorvantisMain(MainWindowContext context, QWidget* parent)
       dataFolder_(DetermineDataFolder(context_.documentsPath)),
       history_(HistoryFilePath(dataFolder_), *context_.wallClock) {
   setObjectName(QStringLiteral("frmCorvantisMain"));
+  drives_.SetDeviceManagerFactory(context_.deviceManagerFactory);
   const QString longTitle = QStringLiteral("ZORV.Corvantis.Utility v") +
                             QString::fromStdString(OSInfo().GetVersionText());
   setWindowTitle(longTitle);
@@ -544,6 +545,11 @@ void TCorvantisMain::ScanDrives() {
   showingScan_ = true;
   ShowScan(outcome);
   showingScan_ = false;
+  // The controllers are read from the device tree after the lists are shown,
+  // so the first paint does not wait for them.
+  if (context_.deviceManagerFactory) {
+    QTimer::singleShot(0, this, [this] { drives_.ScanControllers(); });
+  }
   RunQueuedRescan();
 }
 

@@ -56,6 +56,9 @@ struct MainWindowContext {
   QString documentsPath;   // the user's documents folder; the data folder goes there
   QString executablePath;  // what the login start entry runs
   bool trayAvailable = true;
+  // Makes the device manager whose controller records go with the drives;
+  // none keeps no records.
+  DriveLists::DeviceManagerFactory deviceManagerFactory;
 };
 
 // The data folder in `documentsPath` ("<documents>/Corvantis"), created with

@@ -59,6 +59,7 @@ void DriveLists::Clear() {
   labelIndex_ = -1;
   detectIndex_ = -1;
   mediaNameStale_ = true;
+  deviceManager_.reset();
   detect_.reset();
   erase_.reset();
   label_.reset();
@@ -122,6 +123,25 @@ DriveScanOutcome DriveLists::ScanOnce() {
 std::string DriveLists::ExtensionId(int driveIndex) const {
   const DriveSlot* slot = master_ ? master_->GetDriveSlot(driveIndex) : nullptr;
   return slot != nullptr ? slot->ExtensionId : std::string();
+}
+
+bool DriveLists::ScanControllers() {
+  if (scanning_ || !makeDeviceManager_) return false;
+  deviceManager_.reset();
+  auto manager = makeDeviceManager_();
+  if (manager == nullptr) return false;
+  manager->ClearRegData();
+  if (!manager->ScanCdRomDevices()) return false;
+  deviceManager_ = std::move(manager);
+  return true;
+}
+
+bool DriveLists::ScsiAddressKnown(int driveIndex) const {
+  if (deviceManager_ == nullptr || driveIndex < 0 ||
+      driveIndex >= deviceManager_->GetRegDataCount()) {
+    return false;
+  }
+  return deviceManager_->GetRegData()[driveIndex].ScsiAddressKnown;
 }
 
 std::string DriveLists::KnownMediaName(int driveIndex) const {

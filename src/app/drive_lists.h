@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "drive/clock.h"
 #include "drive/drive_host.h"
 #include "drive/drive_slot.h"
+#include "hostdev/device_manager.h"
 
 namespace corvantis {
 
@@ -149,6 +151,20 @@ class DriveLists {
   // True while the media name must be drawn again at the next ready poll.
   bool MediaNameStale() const { return mediaNameStale_; }
 
+  // The controller records of the drives come from a device manager made by
+  // `factory` (none: no records are kept). Its scan reads the device tree, so
+  // it is not part of ScanDrives: the window runs ScanControllers once the
+  // lists are shown. Each drive scan drops the records of the one before.
+  using DeviceManagerFactory = std::function<std::unique_ptr<DeviceManager>()>;
+  void SetDeviceManagerFactory(DeviceManagerFactory factory) { makeDeviceManager_ = std::move(factory); }
+  // Makes a new device manager and lets it scan; false (and no records) when
+  // there is no factory, the scan failed, or a drive scan is running.
+  bool ScanControllers();
+  // Whether the controller records hold drive i's SCSI address (record i goes
+  // with drive i of the table); false without records.
+  bool ScsiAddressKnown(int driveIndex) const;
+  int ControllerRecordCount() const { return deviceManager_ ? deviceManager_->GetRegDataCount() : 0; }
+
   // Null before the first successful scan.
   AtapiDevice* masterDevice() const { return master_.get(); }
   AtapiDevice* labelDevice() const { return label_.get(); }
@@ -170,6 +186,8 @@ class DriveLists {
   std::vector<DriveListEntry> glyphring_;
   std::vector<DriveListEntry> nullsweep_;
   std::vector<DriveMenuEntry> menu_;
+  DeviceManagerFactory makeDeviceManager_;
+  std::unique_ptr<DeviceManager> deviceManager_;  // the records of the latest controller scan
   std::vector<std::string> mediaNames_;  // per drive index, as the detector last read them
   bool mediaNameStale_ = true;
   int labelIndex_ = -1;   // the Glyphring page's choice

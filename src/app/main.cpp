@@ -17,6 +17,7 @@
 #include "common/wall_clock.h"
 #include "drive/default_drive_host.h"
 #include "drive/event_hook.h"
+#include "hostdev/device_manager.h"
 
 using namespace corvantis;
 
@@ -94,6 +95,7 @@ int main(int argc, char* argv[]) {
   context.documentsPath = GetMyDocumentsPath();
   context.executablePath = QApplication::applicationFilePath();
   context.trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+  context.deviceManagerFactory = [] { return std::make_unique<TDevMgr>(); };
 
   for (const UnusableDrive& problem : drives.problems) {
     QString text = QStringLiteral("Virtual drive \"%1\": %2")

@@ -64,7 +64,8 @@ int main(int argc, char* argv[]) {
                             &prompts,
                             home.path(),
                             QStringLiteral("/usr/bin/corvantis"),
-                            false};
+                            false,
+                            {}};
   TCorvantisMain window(context);
   window.FormCreate();
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "drive/default_drive_host.h"
@@ -314,6 +315,64 @@ TEST_F(DriveListsTest, ScanAskedForDuringADetectorPollWaitsForIt) {
   EXPECT_FALSE(lists_->Busy());
   EXPECT_EQ(lists_->ScanDrives(), DriveScanOutcome::Ok);
   EXPECT_FALSE(lists_->RescanQueued());
+}
+
+
+// A device manager whose scan gives records with the given address flags.
+class FlagsDeviceManager final : public DeviceManager {
+ public:
+  FlagsDeviceManager(std::vector<bool> known, bool scans) : known_(std::move(known)), scans_(scans) {}
+  void ClearRegData() override { records_.clear(); }
+  bool ScanCdRomDevices() override {
+    if (!scans_) return false;
+    records_.resize(known_.size());
+    for (std::size_t i = 0; i < known_.size(); ++i) records_[i].ScsiAddressKnown = known_[i];
+    return true;
+  }
+  const RegData* GetRegData() const override { return records_.data(); }
+  int GetRegDataCount() const override { return static_cast<int>(records_.size()); }
+
+ private:
+  std::vector<bool> known_;
+  bool scans_;
+  std::vector<RegData> records_;
+};
+
+TEST_F(DriveListsTest, ControllerRecordsGoWithTheDrivesOfTheirScan) {
+  auto drives = Hold({"dvdr", "cdr-dye2"});
+  bool scans = true;
+  int made = 0;
+  lists_->SetDeviceManagerFactory([&] {
+    ++made;
+    return std::make_unique<FlagsDeviceManager>(std::vector<bool>{false, true}, scans);
+  });
+  ASSERT_EQ(lists_->ScanDrives(), DriveScanOutcome::Ok);
+  EXPECT_EQ(made, 0) << "the drive scan leaves the device tree alone";
+  EXPECT_FALSE(lists_->ScsiAddressKnown(1));
+
+  ASSERT_TRUE(lists_->ScanControllers());
+  EXPECT_EQ(lists_->ControllerRecordCount(), 2);
+  EXPECT_FALSE(lists_->ScsiAddressKnown(0));
+  EXPECT_TRUE(lists_->ScsiAddressKnown(1));
+  EXPECT_FALSE(lists_->ScsiAddressKnown(2)) << "no record for a third drive";
+  EXPECT_FALSE(lists_->ScsiAddressKnown(-1));
+
+  // A controller scan asked for inside a drive scan does not run; the drive
+  // scan drops the records of the drives before it.
+  std::vector<bool> inner;
+  SetEventHook([&] { inner.push_back(lists_->ScanControllers()); });
+  drives[0]->FailOpcode(0x00, {6, 0x29, 0x00}, 1);  // discovery waits, and events run
+  ASSERT_EQ(lists_->ScanDrives(), DriveScanOutcome::Ok);
+  SetEventHook({});
+  EXPECT_FALSE(inner.empty());
+  EXPECT_EQ(std::count(inner.begin(), inner.end(), true), 0);
+  EXPECT_EQ(lists_->ControllerRecordCount(), 0);
+  EXPECT_FALSE(lists_->ScsiAddressKnown(1));
+
+  // A scan that fails keeps no records.
+  scans = false;
+  EXPECT_FALSE(lists_->ScanControllers());
+  EXPECT_EQ(lists_->ControllerRecordCount(), 0);
 }
 
 }  // namespace

@@ -85,7 +85,8 @@ class WindowFixture {
                               &prompts_,
                               home_.filePath("Documents"),
                               QStringLiteral("/usr/bin/corvantis"),
-                              trayAvailable};
+                              trayAvailable,
+                              {}};
     return std::make_unique<TCorvantisMain>(context);
   }
 
