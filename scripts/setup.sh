@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libudev-dev
   libglib2.0-dev libglib2.0-bin desktop-file-utils fonts-dejavu-core
+  appstream librsvg2-bin dpkg-dev file
   xvfb xauth
   nlohmann-json3-dev
   genisoimage qemu-system-x86 busybox-static cpio xz-utils

@@ -28,6 +28,7 @@
 #include "app/drive_icons.h"
 #include "app/erase/nullsweep_page.h"
 #include "app/media_name_panel.h"
+#include "app/system_texts.h"
 #include "app/web_message_panel.h"
 #include "app/window_prompts.h"
 #include "drive/os_info.h"
@@ -277,7 +278,7 @@ QWidget* TCorvantisMain::BuildUpdatePage() {
   when->addWidget(cboDownloadTime_);
   when->addStretch(1);
   plan->addLayout(when);
-  chkAutoRun_ = new QCheckBox(QStringLiteral("Run when Windows starts"), group);
+  chkAutoRun_ = new QCheckBox(AutoRunOptionText(), group);
   chkAutoRun_->setObjectName(QStringLiteral("chkAutoRun"));
   auto* apply = new QPushButton(QStringLiteral("&Apply"), group);
   apply->setObjectName(QStringLiteral("cmdApply"));

@@ -45,6 +45,8 @@ class FirstPaintReporter final : public QObject {
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromLatin1(kShortTitle));
+  // Ties the window to the installed desktop entry (menu icon, Wayland app id).
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.corvantis.Corvantis"));
   // The window lives in the tray while hidden; only Exit ends the program.
   QApplication::setQuitOnLastWindowClosed(false);
 

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "drive/virtual/executable_dir.h"
+#include "drive/virtual/source_data_dir.h"
 #include "drive/virtual/virtual_config_parser.h"
 
 namespace corvantis::virtualdrive {
@@ -31,10 +32,8 @@ std::vector<fs::path> VirtualDriveSearchDirectories() {
   std::vector<fs::path> dirs;
   if (const char* env = std::getenv(kVirtualDirVariable); env && *env) dirs.emplace_back(env);
   if (const auto exe = ExecutableDirectory(); !exe.empty())
-    dirs.push_back((exe / ".." / "share" / "corvantis" / "virtual").lexically_normal());
-#ifdef CORVANTIS_SOURCE_VIRTUAL_DIR
-  dirs.emplace_back(CORVANTIS_SOURCE_VIRTUAL_DIR);
-#endif
+    dirs.push_back((exe / CORVANTIS_DATA_FROM_BIN / "virtual").lexically_normal());
+  if (auto source = SourceDataDirectory(); !source.empty()) dirs.push_back(std::move(source));
   return dirs;
 }
 

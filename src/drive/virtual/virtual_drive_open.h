@@ -38,7 +38,9 @@ OpenVirtualDriveResult OpenVirtualDrive(std::string_view spec, Clock& clock,
                                         const VirtualDriveOptions& options = {});
 
 // Where ready-made descriptions are looked for, in order: $CORVANTIS_VIRTUAL_DIR,
-// <executable>/../share/corvantis/virtual, the source tree's data/virtual.
+// <executable>/../share/corvantis/virtual (the installed layout, which the build
+// tree mirrors beside its programs), then, in tests and tools that are never
+// installed, the source tree's data/virtual.
 std::vector<std::filesystem::path> VirtualDriveSearchDirectories();
 
 // The description file a spec names, or an error text.
