@@ -152,6 +152,13 @@ HttpResult QtHttpClient::Run(QNetworkReply* reply, const Job& job) {
 
   drain();
   result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  if (result.failure == HttpFailure::None && job.strictLength && result.announced >= 0 &&
+      result.received < result.announced) {
+    result.failure = HttpFailure::ShorterThanAnnounced;
+    result.reason = QStringLiteral("the transfer ended after %1 of the %2 bytes announced")
+                        .arg(result.received)
+                        .arg(result.announced);
+  }
   if (result.failure == HttpFailure::None && reply->error() != QNetworkReply::NoError) {
     result.failure = HttpFailure::Network;
     result.reason = reply->errorString();
@@ -159,13 +166,6 @@ HttpResult QtHttpClient::Run(QNetworkReply* reply, const Job& job) {
   if (result.failure == HttpFailure::None && result.status >= 400) {
     result.failure = HttpFailure::Network;
     result.reason = QStringLiteral("the server answered with status %1").arg(result.status);
-  }
-  if (result.failure == HttpFailure::None && job.strictLength && result.announced >= 0 &&
-      result.received != result.announced) {
-    result.failure = HttpFailure::ShorterThanAnnounced;
-    result.reason = QStringLiteral("the transfer ended after %1 of the %2 bytes announced")
-                        .arg(result.received)
-                        .arg(result.announced);
   }
   if (!result.ok()) result.body.clear();
   delete reply;
