@@ -171,15 +171,26 @@ TEST_F(UpdateDownloadTest, ShortOrOversizedTransfersLeaveNoFile) {
 }
 
 TEST_F(UpdateDownloadTest, LinksThatAreNoHttpAddressAreRefused) {
-  const QString links[] = {"file:///etc/passwd", "ftp://files.example/a.exe", "NULL",
-                           "http://files.example/a\r\nHost: evil"};
-  for (const QString& link : links) {
+  server_.SetHandler([](const HttpRequestSeen&) { return Body(kPayload); });
+  struct Case {
+    QString link;
+    QString shown;
+  };
+  const Case cases[] = {
+      {"file:///etc/passwd", "file:///etc/passwd"},
+      {"ftp://" + server_.HostAndPort() + "/a.exe", "ftp://" + server_.HostAndPort() + "/a.exe"},
+      {"NULL", "NULL"},
+      {server_.Url("/a\r\nHost: evil"), server_.Url("/a??Host: evil")},
+  };
+  for (const Case& c : cases) {
+    prompts_.statuses.clear();
     ProgramUpdateInfo info = Item("Setup", "1");
-    info.Link = link;
-    EXPECT_FALSE(manager_->DownloadUpdate(info)) << link.toStdString();
+    info.Link = c.link;
+    EXPECT_FALSE(manager_->DownloadUpdate(info)) << c.link.toStdString();
+    EXPECT_EQ(prompts_.statuses, QStringList({"Unable to download Setup: the download link \"" +
+                                              c.shown + "\" is no http address"}));
   }
-  EXPECT_EQ(prompts_.statuses.value(0),
-            "Unable to download Setup: the download link \"file:///etc/passwd\" is no http address");
+  EXPECT_TRUE(server_.Requests().isEmpty());
   EXPECT_TRUE(DataFiles().isEmpty());
 }
 
