@@ -85,6 +85,18 @@ QString FirmwareRequest(const DriveSlot& slot) {
          value(slot.Product) + QStringLiteral("&ext=") + value(ext);
 }
 
+std::unique_ptr<HttpClient> UpdateManager::MakeClient() {
+  std::unique_ptr<HttpClient> client = clients_();
+  client->SetCancelCheck([this] { return cancelRequested_; });
+  return client;
+}
+
+HttpClient* UpdateManager::Client(std::unique_ptr<HttpClient>& own) {
+  if (client_) return client_.get();
+  own = MakeClient();
+  return own.get();
+}
+
 UpdateManager::UpdateManager(HttpClientFactory clients, UpdatePrompts& prompts,
                              UpdateHistory& history, QString dataFolder, QString versionText,
                              UpdateServers servers)
@@ -100,12 +112,7 @@ bool UpdateManager::FetchAnswer(const QString& pathAndQuery, ProgramUpdateInfo& 
   lastAnswer_.clear();
   lastAnswered_ = false;
   std::unique_ptr<HttpClient> ownClient;
-  HttpClient* client = client_.get();
-  if (client == nullptr) {
-    ownClient = clients_();
-    ownClient->SetCancelCheck([this] { return cancelRequested_; });
-    client = ownClient.get();
-  }
+  HttpClient* client = Client(ownClient);
   const QString hosts[] = {servers_.primary, servers_.mirror};
   for (int k = 0; k < 2; ++k) {
     if (Cancelled()) return false;
@@ -218,11 +225,8 @@ UpdateCheckReport UpdateManager::CheckForUpdates(CheckMode mode) {
   bool appFound = false;
   bool fwFound = false;
   bool anyFound = false;
-  client_ = clients_();
-  client_->SetCancelCheck([this] { return cancelRequested_; });
+  client_ = MakeClient();
 
-  // Marks a found item and the steps after it; false when the check ends here
-  // because the program's installer was started.
   const auto markFound = [&](ProgramUpdateInfo& info) {
     info.foundGroupPresent = true;
     info.bUpdateFound = true;

@@ -105,13 +105,7 @@ bool UpdateManager::DownloadToFile(const QString& url, const QString& path, cons
     }
   };
   std::unique_ptr<HttpClient> ownClient;
-  HttpClient* client = client_.get();
-  if (client == nullptr) {
-    ownClient = clients_();
-    ownClient->SetCancelCheck([this] { return cancelRequested_; });
-    client = ownClient.get();
-  }
-  const HttpResult result = client->Download(parsed, sink, progress);
+  const HttpResult result = Client(ownClient)->Download(parsed, sink, progress);
   if (!result.ok()) {
     file.cancelWriting();
     problem = result.reason;
@@ -183,8 +177,7 @@ bool UpdateManager::DownloadPending() {
   prompts_.SetCheckControlsEnabled(false);
   SetEntries(false, entries_.installEnabled);
   cancelRequested_ = false;
-  client_ = clients_();
-  client_->SetCancelCheck([this] { return cancelRequested_; });
+  client_ = MakeClient();
   bool allOk = true;
   bool anyDownloaded = false;
   for (const QString& section : history_.Sections()) {

@@ -156,6 +156,10 @@ class UpdateManager {
   const ProgramUpdateInfo& ApplicationItem() const { return appUpdate_; }
 
  private:
+  // A client whose requests end when the check is cancelled.
+  std::unique_ptr<HttpClient> MakeClient();
+  // The running check's client, or a new one kept in `own` for this request.
+  HttpClient* Client(std::unique_ptr<HttpClient>& own);
   // The answer's digest, lower case, "" when absent, "invalid" when malformed.
   QString AnswerDigest() const;
   bool Decide(ProgramUpdateInfo& info, const QString& current);
