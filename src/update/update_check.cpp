@@ -5,6 +5,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 namespace corvantis {
 namespace {
 
@@ -364,7 +366,15 @@ UpdateCheckReport UpdateManager::CheckForUpdates(CheckMode mode) {
            "There are new version of Corvantis, and it was installed complete!",
            "There are new version of Firmware, and it was installed complete !"},
       };
-      const int row = static_cast<int>(mode) - 1;
+      // The row of the mode, but never beyond what really happened to every item
+      // found: an item that was not downloaded is announced as found, one that
+      // was downloaded but not started as downloaded.
+      int row = static_cast<int>(mode) - 1;
+      for (const UpdateItemReport& item : report.items) {
+        if (!item.found) continue;
+        if (!item.downloaded) row = std::min(row, 0);
+        if (!item.started) row = std::min(row, 1);
+      }
       const int column = appFound && fwFound ? 0 : appFound ? 1 : fwFound ? 2 : -1;
       if (row >= 0 && column >= 0) prompts_.ShowAlert(Text(kAlerts[row][column]));
     } else {

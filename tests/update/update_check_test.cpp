@@ -303,30 +303,6 @@ TEST_F(UpdateCheckTest, LineBreaksInEveryValueCannotForgeKeysOrSections) {
   EXPECT_EQ(stored.Description, "a/r/nTargetFile=/etc/x");
 }
 
-TEST_F(UpdateCheckTest, AutomaticCheckWhileMinimisedSelectsTheTrayImageAndAlert) {
-  drives_ = {Drive()};
-  prompts_.minimised = true;
-  primary_.SetHandler([](const HttpRequestSeen& request) {
-    if (request.target.contains("AppDownload"))
-      return Page(AnswerPage("http://files.example/s.exe", "CorvantisSetup", "1.21.0"));
-    return Page(AnswerPage("NULL", "", ""));
-  });
-  Manager().CheckForUpdates(CheckMode::Record);
-  EXPECT_EQ(prompts_.trayImage, 3);
-  EXPECT_EQ(prompts_.alerts,
-            QStringList({"There are new version of Corvantis, please check the update !"}));
-  EXPECT_EQ(prompts_.entries, (UpdateMenuState{true, false}));
-
-  prompts_.alerts.clear();
-  primary_.SetHandler([](const HttpRequestSeen&) {
-    return Page(AnswerPage("http://files.example/s.exe", "Flash", "9.9"));
-  });
-  Manager().CheckForUpdates(CheckMode::Record);
-  EXPECT_EQ(prompts_.alerts,
-            QStringList({"There are new version of Corvantis and Firmware for your system, please "
-                         "check the updates !"}));
-}
-
 TEST_F(UpdateCheckTest, AnInteractiveCheckThatFindsNothingSaysSo) {
   primary_.SetHandler([](const HttpRequestSeen&) { return Page(AnswerPage("NULL", "", "")); });
   Manager().CheckForUpdates(CheckMode::Interactive);

@@ -335,3 +335,74 @@ TEST_F(UpdateDownloadTest, InstallUpdatesAsksForEachItemAndKeepsTheRefusedOne) {
 
 }  // namespace
 }  // namespace corvantis
+
+namespace corvantis {
+namespace {
+
+TEST_F(UpdateDownloadTest, TheAlertOfAMinimisedWindowTellsWhatReallyHappened) {
+  struct Case {
+    CheckMode mode;
+    bool app;
+    bool firmware;
+    QString sha256;
+    QString alert;  // empty: none
+    int trayImage;
+  };
+  const Case cases[] = {
+      {CheckMode::Record, true, true, kPayloadSha256,
+       "There are new version of Corvantis and Firmware for your system, please check the updates !", 3},
+      {CheckMode::Record, true, false, kPayloadSha256,
+       "There are new version of Corvantis, please check the update !", 3},
+      {CheckMode::Record, false, true, kPayloadSha256,
+       "There are new version of Firmware, please check the update !", 3},
+      {CheckMode::Record, false, false, kPayloadSha256, "", 0},
+      {CheckMode::Download, true, true, kPayloadSha256,
+       "There are new version of Corvantis and Firmware for your system, and they were downloaded "
+       "complete. Please chick to start installation !", 3},
+      {CheckMode::Download, false, true, kPayloadSha256,
+       "There are new version of Firmware, and it was downloaded complete. Please chick to start "
+       "installation !", 3},
+      // A download that failed is not announced as downloaded.
+      {CheckMode::Download, false, true, kOtherSha256,
+       "There are new version of Firmware, please check the update !", 3},
+      // Files this system cannot start are not announced as installed.
+      {CheckMode::Install, true, true, kPayloadSha256,
+       "There are new version of Corvantis and Firmware for your system, and they were downloaded "
+       "complete. Please chick to start installation !", 3},
+  };
+  DriveSlot drive;
+  drive.RootPath = "/dev/sr0";
+  drive.Vendor = "HL-DT-ST";
+  drive.Product = "DVDRAM GH24NSD1 ";
+  drive.Revision = "LG00";
+  manager_->SetDriveSource([drive] { return std::vector<DriveSlot>{drive}; });
+  prompts_.minimised = true;
+  int row = 0;
+  for (const Case& c : cases) {
+    QFile::remove(history_.filePath());
+    prompts_.alerts.clear();
+    prompts_.trayImage = -1;
+    server_.SetHandler([&](const HttpRequestSeen& request) {
+      if (request.target.startsWith("/files/")) return Body(kPayload);
+      const bool app = request.target.contains("AppDownload");
+      HttpReplyPlan page;
+      if (app ? !c.app : !c.firmware) {
+        page.body = "<span>APP_LINK=NULL</span>";
+        return page;
+      }
+      page.body = "<span>APP_LINK=" + server_.Url(app ? "/files/a" : "/files/f").toUtf8() +
+                  "</span><span>APP_NAME=" + (app ? "Setup" : "Flash") +
+                  "</span><span>APP_VER=9.9</span><span>APP_SHA256=" + c.sha256.toUtf8() +
+                  "</span>";
+      return page;
+    });
+    manager_->CheckForUpdates(c.mode);
+    EXPECT_EQ(prompts_.alerts, c.alert.isEmpty() ? QStringList() : QStringList({c.alert}))
+        << "row " << row;
+    EXPECT_EQ(prompts_.trayImage, c.trayImage) << "row " << row;
+    ++row;
+  }
+}
+
+}  // namespace
+}  // namespace corvantis
