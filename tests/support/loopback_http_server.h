@@ -52,6 +52,17 @@ struct HttpReplyPlan {
   // Never answer at all (the connection stays open).
   bool silent = false;
   QByteArray contentType = "text/html";
+  // More header lines, each ending in "\r\n" ("Location: ...\r\n").
+  QByteArray extraHeaders;
+  // Above 0: the body goes out one byte per this many milliseconds.
+  int dripMs = 0;
+
+  static HttpReplyPlan Status(int status, QByteArray body) {
+    HttpReplyPlan plan;
+    plan.status = status;
+    plan.body = std::move(body);
+    return plan;
+  }
 };
 
 class LoopbackHttpServer {
@@ -117,7 +128,7 @@ class LoopbackHttpServer {
       buffer->clear();
       QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
       requests_.append(request);
-      Answer(socket, handler_ ? handler_(request) : HttpReplyPlan{404, "no handler"});
+      Answer(socket, handler_ ? handler_(request) : HttpReplyPlan::Status(404, "no handler"));
     });
     QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
   }
@@ -130,9 +141,25 @@ class LoopbackHttpServer {
       const qint64 length = plan.contentLength == -1 ? plan.body.size() : plan.contentLength;
       head += "Content-Length: " + QByteArray::number(length) + "\r\n";
     }
+    head += plan.extraHeaders;
     head += "Connection: close\r\n\r\n";
     socket->write(head);
-    socket->write(plan.sendBytes < 0 ? plan.body : plan.body.left(plan.sendBytes));
+    const QByteArray body = plan.sendBytes < 0 ? plan.body : plan.body.left(plan.sendBytes);
+    if (plan.dripMs > 0) {
+      auto* timer = new QTimer(socket);
+      auto sent = std::make_shared<qsizetype>(0);
+      QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, sent, body, plan] {
+        if (*sent < body.size()) {
+          socket->write(body.mid((*sent)++, 1));
+        } else {
+          timer->stop();
+          if (!plan.stallAfter) socket->disconnectFromHost();
+        }
+      });
+      timer->start(plan.dripMs);
+      return;
+    }
+    socket->write(body);
     if (!plan.stallAfter) socket->disconnectFromHost();
   }
 

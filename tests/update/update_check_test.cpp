@@ -187,7 +187,7 @@ TEST_F(UpdateCheckTest, AnErrorPageCountsAsAServerErrorAndTheMirrorIsAsked) {
 
 TEST_F(UpdateCheckTest, AFailedGetIsFollowedByAnEmptyFormPost) {
   primary_.SetHandler([](const HttpRequestSeen& request) {
-    if (request.method == "GET") return HttpReplyPlan{500, "failed"};
+    if (request.method == "GET") return HttpReplyPlan::Status(500, "failed");
     return Page(AnswerPage("http://files.example/s.exe", "CorvantisSetup", "1.21.0"));
   });
   ProgramUpdateInfo info;
@@ -266,6 +266,41 @@ TEST_F(UpdateCheckTest, AStalledOrOversizedAnswerFails) {
     const HttpResult result = client.Get(QUrl(primary_.Url("/page")));
     EXPECT_EQ(result.failure, c.failure) << c.what << ": " << result.reason.toStdString();
     EXPECT_EQ(result.body.size(), c.failure == HttpFailure::None ? 1048576 : 0) << c.what;
+  }
+}
+
+TEST_F(UpdateCheckTest, AnAnswerThatTricklesInEndsAtItsTotalBound) {
+  HttpReplyPlan trickle = Page(QByteArray(1000, 'x'));
+  trickle.dripMs = 50;  // never 400 ms without a byte, but 50 s for the whole
+  primary_.SetHandler([&](const HttpRequestSeen&) { return trickle; });
+  limits_.pageTotalMs = 600;
+  QtHttpClient client(limits_);
+  const HttpResult result = client.Get(QUrl(primary_.Url("/page")));
+  EXPECT_EQ(result.failure, HttpFailure::TotalTimeout) << result.reason.toStdString();
+  EXPECT_EQ(result.reason, "the request took longer than 0.6 s");
+}
+
+TEST_F(UpdateCheckTest, RedirectsAreFollowedOnlyToHttp) {
+  struct Case {
+    QByteArray location;
+    HttpFailure failure;
+  };
+  const Case cases[] = {
+      {"/answer", HttpFailure::None},
+      {"file:///etc/passwd", HttpFailure::Network},
+  };
+  for (const Case& c : cases) {
+    primary_.SetHandler([&](const HttpRequestSeen& request) {
+      if (request.target == "/answer") return Page("the answer");
+      HttpReplyPlan redirect;
+      redirect.status = 302;
+      redirect.extraHeaders = "Location: " + c.location + "\r\n";
+      return redirect;
+    });
+    QtHttpClient client(limits_);
+    const HttpResult result = client.Get(QUrl(primary_.Url("/start")));
+    EXPECT_EQ(result.failure, c.failure) << c.location.data();
+    EXPECT_EQ(result.body, c.failure == HttpFailure::None ? "the answer" : "") << c.location.data();
   }
 }
 
