@@ -159,13 +159,13 @@ HttpResult QtHttpClient::Run(QNetworkReply* reply, const Job& job) {
                         .arg(result.received)
                         .arg(result.announced);
   }
-  if (result.failure == HttpFailure::None && reply->error() != QNetworkReply::NoError) {
-    result.failure = HttpFailure::Network;
-    result.reason = reply->errorString();
-  }
   if (result.failure == HttpFailure::None && result.status >= 400) {
     result.failure = HttpFailure::Network;
     result.reason = QStringLiteral("the server answered with status %1").arg(result.status);
+  }
+  if (result.failure == HttpFailure::None && reply->error() != QNetworkReply::NoError) {
+    result.failure = HttpFailure::Network;
+    result.reason = reply->errorString();
   }
   if (!result.ok()) result.body.clear();
   delete reply;

@@ -52,6 +52,12 @@ class RecordingPrompts final : public UpdatePrompts {
   void SetTrayImage(int index) override { trayImage = index; }
   void RestartCountdown() override { ++countdownRestarts; }
   void CloseMainWindow() override { ++closeRequests; }
+  void RescanDrives() override { ++rescans; }
+  void ShowMasterMessage(const QString& text) override { masterMessages.append(text); }
+  void BeginInteractiveCheck() override { ++interactiveStarts; }
+  void SetCheckControlsEnabled(bool enabled) override {
+    checkControls.append(enabled ? "enabled" : "disabled");
+  }
 
   bool Answer() {
     if (answers.empty()) return true;
@@ -60,7 +66,7 @@ class RecordingPrompts final : public UpdatePrompts {
     return answer;
   }
 
-  QStringList lines, statuses, questions, information, alerts;
+  QStringList lines, statuses, questions, information, alerts, masterMessages, checkControls;
   std::deque<bool> answers;
   std::function<void(const QString&)> onLine;
   UpdateMenuState entries;
@@ -68,6 +74,8 @@ class RecordingPrompts final : public UpdatePrompts {
   int trayImage = -1;
   int countdownRestarts = 0;
   int closeRequests = 0;
+  int rescans = 0;
+  int interactiveStarts = 0;
 };
 
 }  // namespace corvantis::testing

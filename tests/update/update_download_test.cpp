@@ -406,3 +406,134 @@ TEST_F(UpdateDownloadTest, TheAlertOfAMinimisedWindowTellsWhatReallyHappened) {
 
 }  // namespace
 }  // namespace corvantis
+
+namespace corvantis {
+namespace {
+
+// A server with a newer build (its file a program for this system that leaves
+// "<its path>.ran" behind) and newer firmware for every drive.
+void ServeBuildAndFirmware(LoopbackHttpServer& server, const QByteArray& file) {
+  server.SetHandler([&server, file](const HttpRequestSeen& request) {
+    if (request.target.startsWith("/files/")) return Body(file);
+    const bool app = request.target.contains("AppDownload");
+    HttpReplyPlan page;
+    page.body = "<span>APP_LINK=" + server.Url(app ? "/files/a" : "/files/f").toUtf8() +
+                "</span><span>APP_NAME=" + (app ? "CorvantisSetup" : "Flash") +
+                "</span><span>APP_VER=" + (app ? "1.21.0" : "LG01") +
+                "</span><span>APP_DESCRIPTION_1=Notes.</span>";
+    return page;
+  });
+}
+
+const QByteArray kScript = "#!/bin/sh\ntouch \"$0.ran\"\n";
+
+class InteractiveCheckTest : public UpdateDownloadTest {
+ protected:
+  InteractiveCheckTest() {
+    DriveSlot drive;
+    drive.RootPath = "/dev/sr0";
+    drive.Vendor = "HL-DT-ST";
+    drive.Product = "DVDRAM GH24NSD1 ";
+    drive.Revision = "LG00";
+    manager_->SetDriveSource([drive] { return std::vector<DriveSlot>{drive}; });
+  }
+  static constexpr const char* kSection = "/dev/sr0HL-DT-STDVDRAM GH24NSD1 LG00";
+};
+
+TEST_F(InteractiveCheckTest, CancelOnTheQuestionsKeepsBothItemsFound) {
+  ServeBuildAndFirmware(server_, kScript);
+  prompts_.answers = {false, false};
+  manager_->CheckForUpdates(CheckMode::Interactive);
+  EXPECT_EQ(prompts_.interactiveStarts, 1);
+  EXPECT_EQ(prompts_.questions,
+            QStringList({"New update found|There is a newer version available : CorvantisSetup "
+                         "v1.21.0 , do you want to download it ?|View release note|Notes.|"
+                         "Corvantis needs your feedback",
+                         "New update found|There is a newer f/w available : LG01 for " +
+                             QString(kSection) +
+                             " , do you want to download and execute it ?|View release note|"
+                             "Notes.|Corvantis needs your feedback"}));
+  EXPECT_EQ(prompts_.masterMessages, QStringList({"Checking updates for Corvantis ...",
+                                                  "Checking updates for Firmware ..."}));
+  EXPECT_EQ(prompts_.checkControls, QStringList({"disabled", "enabled"}));
+  EXPECT_EQ(history_.RefreshUpdateMenu(), (UpdateMenuState{true, false}));
+  EXPECT_TRUE(prompts_.information.isEmpty());  // a pending download: no "No newer updates."
+  EXPECT_TRUE(DataFiles().isEmpty());
+  EXPECT_EQ(prompts_.countdownRestarts, 1);
+}
+
+TEST_F(InteractiveCheckTest, YesToEverythingStartsTheSetupAndClosesTheWindow) {
+  ServeBuildAndFirmware(server_, kScript);
+  prompts_.answers = {true, true};  // download it; upgrade now
+  manager_->CheckForUpdates(CheckMode::Interactive);
+  EXPECT_EQ(prompts_.questions.value(1), "Do you want to upgrade now ?");
+  EXPECT_EQ(prompts_.questions.size(), 2);  // the check ended with the setup: no firmware
+  EXPECT_EQ(prompts_.closeRequests, 1);
+  EXPECT_EQ(prompts_.countdownRestarts, 0);
+  ProgramUpdateInfo stored;
+  history_.LoadUpdateInfo(stored, "CORVANTIS");
+  EXPECT_TRUE(stored.bDownloadComplete);
+  EXPECT_TRUE(stored.bExecuted);
+  EXPECT_EQ(stored.TargetFile, data_ + "/CorvantisSetup1.21.0.exe");
+  EXPECT_TRUE(manager_->RescanBeforeCheck());
+  QElapsedTimer timer;
+  timer.start();
+  while (!QFileInfo::exists(stored.TargetFile + ".ran") && timer.elapsed() < 5000) QThread::msleep(20);
+  EXPECT_TRUE(QFileInfo::exists(stored.TargetFile + ".ran"));
+  // The next check rescans the drives first.
+  prompts_.answers = {false, false};
+  manager_->CheckForUpdates(CheckMode::Interactive);
+  EXPECT_EQ(prompts_.rescans, 1);
+  EXPECT_EQ(prompts_.statuses.mid(0, 2), QStringList({"Rescanning device...", ""}));
+}
+
+TEST_F(InteractiveCheckTest, ClosingThePanelEndsTheCheckAtItsNextStep) {
+  ServeBuildAndFirmware(server_, kScript);
+  prompts_.onLine = [this](const QString& line) {
+    if (line == ">> Connected.") manager_->RequestCancel();
+  };
+  const UpdateCheckReport report = manager_->CheckForUpdates(CheckMode::Interactive);
+  EXPECT_TRUE(report.cancelled);
+  EXPECT_TRUE(prompts_.questions.isEmpty());
+  EXPECT_EQ(server_.Requests().size(), 1);  // no firmware request after the cancel
+  EXPECT_TRUE(prompts_.information.isEmpty());
+  EXPECT_EQ(prompts_.checkControls, QStringList({"disabled", "enabled"}));
+  EXPECT_EQ(prompts_.countdownRestarts, 1);
+  EXPECT_TRUE(history_.Sections().isEmpty());
+}
+
+TEST_F(InteractiveCheckTest, ATrayDownloadThatFailsForOneItemStillMarksTheOther) {
+  for (const auto& [section, link] :
+       {std::pair{QString(kSection), server_.Url("/files/missing")},
+        std::pair{QString("CORVANTIS"), server_.Url("/files/good")}}) {
+    ProgramUpdateInfo info;
+    ResetUpdateInfo(info, section);
+    info.foundGroupPresent = true;
+    info.bUpdateFound = true;
+    info.Link = link;
+    info.Name = section == "CORVANTIS" ? "Setup" : "Flash";
+    info.Version = "2";
+    info.Description = "kept";
+    ASSERT_TRUE(history_.SaveUpdateInfo(info));
+  }
+  server_.SetHandler([](const HttpRequestSeen& request) {
+    return request.target == "/files/good" ? Body(kPayload) : HttpReplyPlan::Status(404, "gone");
+  });
+  EXPECT_FALSE(manager_->DownloadPending());
+  ProgramUpdateInfo stored;
+  history_.LoadUpdateInfo(stored, "CORVANTIS");
+  EXPECT_TRUE(stored.bDownloadComplete);
+  EXPECT_EQ(stored.TargetFile, data_ + "/Setup2.exe");
+  EXPECT_EQ(stored.Description, "kept");
+  history_.LoadUpdateInfo(stored, kSection);
+  EXPECT_FALSE(stored.bDownloadComplete);
+  EXPECT_EQ(prompts_.statuses,
+            QStringList({"Downloading Flash",
+                         "Unable to download Flash: the server answered with status 404",
+                         "Unable to download Flash", "Downloading Setup", ""}));
+  EXPECT_EQ(prompts_.entries, (UpdateMenuState{true, true}));
+  EXPECT_EQ(DataFiles(), QStringList({"Setup2.exe"}));
+}
+
+}  // namespace
+}  // namespace corvantis
