@@ -14,6 +14,7 @@ packages=(
   xvfb xauth
   nlohmann-json3-dev
   genisoimage qemu-system-x86 busybox-static cpio xz-utils
+  python3
 )
 
 missing=()

@@ -39,6 +39,9 @@ class CliApp {
 
   std::string HelpText() const;
 
+  // Adds a subcommand after the built-in ones.
+  void AddCommand(std::unique_ptr<Subcommand> command) { commands_.push_back(std::move(command)); }
+
  private:
   Subcommand* Find(const std::string& name) const;
 
