@@ -14,21 +14,36 @@ if [ "$seconds" = 0 ]; then
   exit 0
 fi
 
-CC=clang CXX=clang++ BUILD_DIR="$fuzz_dir" "$root/scripts/build.sh" \
-  -DCORVANTIS_BUILD_FUZZ=ON -DCORVANTIS_SANITIZE=ON -DCORVANTIS_BUILD_GUI=OFF \
-  -DCORVANTIS_BUILD_TESTS=OFF -DCORVANTIS_BUILD_BENCH=OFF
+targets=(media_queries_fuzz virtual_config_fuzz update_answer_fuzz)
 
-for target in media_queries_fuzz virtual_config_fuzz; do
+# The Qt libraries are configured (the update answer target needs them), but
+# only the fuzz targets and what they link are built.
+(
+  exec 9>"$lock"
+  flock 9
+  CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz_dir" -G Ninja \
+    -DCORVANTIS_BUILD_FUZZ=ON -DCORVANTIS_SANITIZE=ON -DCORVANTIS_BUILD_GUI=ON \
+    -DCORVANTIS_BUILD_TESTS=OFF -DCORVANTIS_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$fuzz_dir" -j "$(nproc)" --target "${targets[@]}"
+)
+
+for target in "${targets[@]}"; do
   corpus="$fuzz_dir/corpus/$target"
   log="$fuzz_dir/$target.log"
   mkdir -p "$corpus"
+  # A dictionary and seeds, where a target has them in the source tree. New
+  # inputs go to the first folder named, the build folder's corpus.
+  options=()
+  seeds=()
+  if [ -f "$root/fuzz/$target.dict" ]; then options+=(-dict="$root/fuzz/$target.dict"); fi
+  if [ -d "$root/fuzz/seeds/$target" ]; then seeds+=("$root/fuzz/seeds/$target"); fi
   echo "fuzz: $target for $seconds s"
   # A sanitizer report (undefined behaviour included) ends the run with a
   # non-zero status and leaves the input that caused it in the fuzz folder.
   if ! (cd "$fuzz_dir" &&
         UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 flock "$lock" "$fuzz_dir/fuzz/$target" \
           -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
-          -print_final_stats=1 "$corpus" >"$log" 2>&1); then
+          -print_final_stats=1 "${options[@]}" "$corpus" "${seeds[@]}" >"$log" 2>&1); then
     tail -n 40 "$log"
     echo "fuzz: $target failed (log: $log)"
     exit 1
