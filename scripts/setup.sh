@@ -13,6 +13,7 @@ packages=(
   xvfb xauth
   nlohmann-json3-dev
   genisoimage qemu-system-x86 busybox-static cpio xz-utils
+  g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine64 wine
 )
 
 missing=()

@@ -7,6 +7,7 @@
 
 #include "drive/virtual/virtual_config_parser.h"
 #include "drive/virtual/virtual_drive_open.h"
+#include "support/test_environment.h"
 #include "virtual_test_support.h"
 
 namespace corvantis::virtualdrive {
@@ -166,12 +167,12 @@ TEST(VirtualDriveOpen, EnvironmentFolderComesFirstAndBadFilesSayWhy) {
   std::ofstream(dir / "dvdr.vdrive") << "drive = cd-rom\nmedium = cd-rom\n";
   std::ofstream(dir / "broken.vdrive") << "drive = cd-rom\nmedium = floppy\n";
   std::ofstream(dir / "badfile.vdrive") << "drive = cd-rom\nmedium = cd-rom\noverlay = /dev/null\n";
-  ::setenv(kVirtualDirVariable, dir.c_str(), 1);
+  corvantis::testing::SetTestEnvironment(kVirtualDirVariable, dir.string());
   ManualClock clock;
   auto shadowed = OpenVirtualDrive("dvdr", clock);
   auto broken = OpenVirtualDrive("broken", clock);
   auto badFile = OpenVirtualDrive("badfile", clock);
-  ::unsetenv(kVirtualDirVariable);
+  corvantis::testing::ClearTestEnvironment(kVirtualDirVariable);
   ASSERT_TRUE(shadowed) << shadowed.error;
   EXPECT_EQ(shadowed.drive->Config().drive.kind, DriveKind::CdRom);
   EXPECT_FALSE(broken);
