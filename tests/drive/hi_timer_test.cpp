@@ -87,9 +87,11 @@ TEST(AppendLogTest, AppendsTextUnchanged) {
   EXPECT_TRUE(AppendLog("progress 100%s %d\n"));
   EXPECT_TRUE(AppendLog("second line"));
   SetLogFilePath("");
-  std::ifstream in(path);
   std::stringstream text;
-  text << in.rdbuf();
+  {
+    std::ifstream in(path);  // closed before the file is removed (Windows refuses that)
+    text << in.rdbuf();
+  }
   EXPECT_EQ(text.str(), "progress 100%s %d\nsecond line");
   std::filesystem::remove(path);
 }

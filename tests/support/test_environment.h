@@ -9,4 +9,8 @@ namespace corvantis::testing {
 void SetTestEnvironment(const std::string& name, const std::string& value);
 void ClearTestEnvironment(const std::string& name);
 
+// The name of the system's null device ("/dev/null", "NUL"): a file name that
+// is no regular file.
+const char* NullDeviceName();
+
 }  // namespace corvantis::testing

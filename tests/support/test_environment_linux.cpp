@@ -12,4 +12,8 @@ void ClearTestEnvironment(const std::string& name) {
   ::unsetenv(name.c_str());
 }
 
+const char* NullDeviceName() {
+  return "/dev/null";
+}
+
 }  // namespace corvantis::testing

@@ -14,4 +14,8 @@ void ClearTestEnvironment(const std::string& name) {
   ::_putenv_s(name.c_str(), "");
 }
 
+const char* NullDeviceName() {
+  return "NUL";
+}
+
 }  // namespace corvantis::testing

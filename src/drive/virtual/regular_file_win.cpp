@@ -61,15 +61,24 @@ std::string NotRegular(const std::string& path, const std::string& kind) {
   return path + " is " + (kind == "not a regular file" ? kind : kind + ", not a regular file");
 }
 
-// What the name is, without opening it: empty for a file, the kind otherwise.
-// False with `error` set when it cannot be looked at.
+// What the name is, without reading from it: empty for a file on a disk, the
+// kind otherwise. A folder is told by its attributes; anything else is opened
+// for no access at all (which reads nothing, even from a device) and asked
+// for its type. False with `error` set when it cannot be looked at.
 bool LookAt(const std::string& path, std::string& kind, std::string& error) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    kind = "a folder";
+    return true;
+  }
+  const HANDLE handle = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
     error = SystemError(GetLastError());
     return false;
   }
-  kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? "a folder" : "";
+  kind = KindOf(handle);
+  CloseHandle(handle);
   return true;
 }
 
@@ -156,15 +165,6 @@ FileReplacer::FileReplacer(const std::string& path) : target_(path) {
     if (!kind.empty()) {
       error_ = "cannot write " + path + ": " + NotRegular(path, kind);
       return;
-    }
-    const HANDLE existing = OpenExisting(target_);
-    if (existing != INVALID_HANDLE_VALUE) {
-      kind = KindOf(existing);
-      CloseHandle(existing);
-      if (!kind.empty()) {
-        error_ = "cannot write " + path + ": " + NotRegular(path, kind);
-        return;
-      }
     }
   }
   // A new name beside the target; CREATE_NEW refuses one that exists.

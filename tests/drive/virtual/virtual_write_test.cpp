@@ -170,7 +170,7 @@ TEST(VirtualWrite, OverlayKeepsWhatWasWrittenForTheNextRun) {
 
   // A damaged overlay is refused with a message, not half loaded.
   const auto damaged = (dir / "damaged.overlay").string();
-  std::ofstream(damaged) << "corvantis-overlay 1\nmedium dvd-r\ntrack 1 1 0 4000000000 10 0\n";
+  std::ofstream(damaged, std::ios::binary) << "corvantis-overlay 1\nmedium dvd-r\ntrack 1 1 0 4000000000 10 0\n";
   auto broken = config;
   broken.medium.overlayPath = damaged;
   {
@@ -219,7 +219,7 @@ TEST(VirtualFiles, AnOverlayThatCannotBeSavedIsReported) {
   EXPECT_TRUE(std::filesystem::is_regular_file(config.medium.overlayPath));
 
   // An overlay that claims more blocks than it holds is refused, not read on.
-  std::ofstream(config.medium.overlayPath, std::ios::trunc)
+  std::ofstream(config.medium.overlayPath, std::ios::binary | std::ios::trunc)
       << "corvantis-overlay 1\nmedium dvd-r\nblocks 5000000\n";
   Host lying(config);
   EXPECT_NE(lying.drive->LoadError().find("the overlay lists more blocks than the disc holds"),
