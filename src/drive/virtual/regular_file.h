@@ -35,6 +35,11 @@ class RegularFile {
   std::uint64_t size_;
 };
 
+// True when the name stands for something that is there: a file, a folder,
+// a device (on Windows also a device name such as "NUL", which the file system
+// functions of the standard library do not see). Opens nothing for reading.
+bool NameIsTaken(const std::string& path);
+
 // The whole content of a regular file of at most `maxBytes`; nothing, and the
 // reason in `error`, otherwise.
 bool ReadSmallRegularFile(const std::string& path, std::uint64_t maxBytes, std::string& content,

@@ -72,6 +72,11 @@ std::size_t RegularFile::ReadAt(std::uint64_t offset, void* data, std::size_t le
   return done;
 }
 
+bool NameIsTaken(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0;
+}
+
 bool ReadSmallRegularFile(const std::string& path, std::uint64_t maxBytes, std::string& content,
                           std::string* error) {
   const auto file = RegularFile::Open(path, error);

@@ -143,6 +143,12 @@ std::size_t RegularFile::ReadAt(std::uint64_t offset, void* data, std::size_t le
   return done;
 }
 
+bool NameIsTaken(const std::string& path) {
+  std::string kind;
+  std::string why;
+  return LookAt(path, kind, why);
+}
+
 bool ReadSmallRegularFile(const std::string& path, std::uint64_t maxBytes, std::string& content,
                           std::string* error) {
   const auto file = RegularFile::Open(path, error);
