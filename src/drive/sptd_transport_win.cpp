@@ -76,6 +76,21 @@ SystemRefusal RefusalForWindowsError(DWORD error) {
   }
 }
 
+// The system's text for an error code, with the code: "The semaphore timeout
+// period has expired (system error 121)".
+std::string SystemErrorText(DWORD error) {
+  char buffer[512] = {};
+  const DWORD length =
+      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                     buffer, sizeof buffer, nullptr);
+  std::string text(buffer, length);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
+                           text.back() == '.'))
+    text.pop_back();
+  const std::string code = "system error " + std::to_string(error);
+  return text.empty() ? code : text + " (" + code + ")";
+}
+
 class SptdTransport final : public Transport {
  public:
   SptdTransport(HANDLE handle, std::string name) : handle_(handle), name_(std::move(name)) {}
@@ -129,6 +144,33 @@ class SptdTransport final : public Transport {
 
   std::string Describe() const override { return name_; }
 
+  std::string RefusalAdvice(const CommandBlock& /*cdb*/,
+                            const CommandOutcome& outcome) const override {
+    const std::string why =
+        outcome.systemError != 0
+            ? ": " + SystemErrorText(static_cast<DWORD>(outcome.systemError))
+            : std::string();
+    switch (outcome.refusal) {
+      case SystemRefusal::NoPermission:
+        return "no permission to send commands to drive " + name_ + why +
+               "; run Corvantis as administrator";
+      case SystemRefusal::NoDevice:
+        return "drive " + name_ + " is gone: the drive was removed, switched off or disconnected" +
+               why;
+      case SystemRefusal::TimedOut:
+        return "the drive " + name_ + " did not answer in time" + why;
+      case SystemRefusal::TransportError:
+        return "the controller or driver of drive " + name_ + " reported an error" + why;
+      case SystemRefusal::Unsupported:
+        return "the driver of drive " + name_ + " does not take SCSI pass-through requests" + why;
+      case SystemRefusal::NotOpen:
+      case SystemRefusal::CommandFiltered:
+      case SystemRefusal::None:
+        break;
+    }
+    return {};
+  }
+
  private:
   HANDLE handle_;
   std::string name_;
@@ -156,7 +198,7 @@ TransportOpenResult OpenSystemTransport(const std::string& node,
     result.refusal = RefusalForWindowsError(error);
     if (result.refusal == SystemRefusal::None) result.refusal = SystemRefusal::TransportError;
     result.systemError = static_cast<int>(error);
-    result.message = "cannot open " + path + " (system error " + std::to_string(error) + ")";
+    result.message = "cannot open drive " + letter.substr(0, 2) + " (" + SystemErrorText(error) + ")";
     return result;
   }
   result.transport = std::make_unique<SptdTransport>(handle, letter.substr(0, 2));
