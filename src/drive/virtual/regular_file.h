@@ -11,7 +11,7 @@ namespace corvantis::virtualdrive {
 // plain files the user names. A FIFO there would block the program on open or
 // read, a device such as /dev/zero would be read without end, so only regular
 // files are opened, and nothing that would wait is waited for.
-// Platform code: regular_file_linux.cpp.
+// Platform code: regular_file_linux.cpp, regular_file_win.cpp.
 
 // A regular file opened for reading. Open refuses anything else (FIFO,
 // device, socket, folder) without reading from it.

@@ -149,21 +149,6 @@ bool NameIsTaken(const std::string& path) {
   return LookAt(path, kind, why);
 }
 
-bool ReadSmallRegularFile(const std::string& path, std::uint64_t maxBytes, std::string& content,
-                          std::string* error) {
-  const auto file = RegularFile::Open(path, error);
-  if (!file) return false;
-  if (file->Size() > maxBytes) {
-    if (error)
-      *error = path + " is larger than " + std::to_string(maxBytes) + " bytes (" +
-               std::to_string(file->Size()) + ")";
-    return false;
-  }
-  content.resize(static_cast<std::size_t>(file->Size()));
-  content.resize(file->ReadAt(0, content.data(), content.size()));
-  return true;
-}
-
 FileReplacer::FileReplacer(const std::string& path) : target_(path) {
   std::string kind;
   std::string why;
