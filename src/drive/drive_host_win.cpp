@@ -89,7 +89,9 @@ class WindowsDriveHost final : public DriveHost {
                         &got, nullptr)) {
       drive.deviceNumber = number.DeviceNumber;
     }
-    STORAGE_PROPERTY_QUERY query{StorageDeviceProperty, PropertyStandardQuery};
+    STORAGE_PROPERTY_QUERY query{};
+    query.PropertyId = StorageDeviceProperty;
+    query.QueryType = PropertyStandardQuery;
     std::vector<BYTE> reply(1024);
     if (DeviceIoControl(handle, IOCTL_STORAGE_QUERY_PROPERTY, &query, sizeof query, reply.data(),
                         static_cast<DWORD>(reply.size()), &got, nullptr)) {

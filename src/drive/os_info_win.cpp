@@ -7,14 +7,11 @@
 namespace corvantis {
 namespace {
 
+// Every Windows this program supports has IsWow64Process in kernel32, so it
+// is called directly; a failed call counts as not WOW64.
 bool ProcessIsWow64() {
-  using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
-  const HMODULE kernel = GetModuleHandleA("kernel32");
-  if (kernel == nullptr) return false;
-  const auto isWow64Process =
-      reinterpret_cast<IsWow64ProcessFn>(GetProcAddress(kernel, "IsWow64Process"));
   BOOL wow64 = FALSE;
-  return isWow64Process != nullptr && isWow64Process(GetCurrentProcess(), &wow64) && wow64;
+  return IsWow64Process(GetCurrentProcess(), &wow64) != FALSE && wow64 != FALSE;
 }
 
 std::string WithSeparator(std::string folder) {

@@ -105,12 +105,14 @@ std::string InterfacePathByDriverKey(const std::string& driverKey, int driveType
   HDEVINFO set = SetupDiGetClassDevsA(cls, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
   if (set == INVALID_HANDLE_VALUE) return "0";
   std::string match;
-  SP_DEVICE_INTERFACE_DATA data{sizeof data};
+  SP_DEVICE_INTERFACE_DATA data{};
+  data.cbSize = sizeof data;
   for (DWORD i = 0; SetupDiEnumDeviceInterfaces(set, nullptr, cls, i, &data); ++i) {
     std::vector<BYTE> detail(2048);
     auto* header = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_A*>(detail.data());
     header->cbSize = sizeof *header;
-    SP_DEVINFO_DATA info{sizeof info};
+    SP_DEVINFO_DATA info{};
+    info.cbSize = sizeof info;
     std::string path;
     if (SetupDiGetDeviceInterfaceDetailA(set, &data, header, 2048, nullptr, &info)) {
       path = header->DevicePath;
@@ -183,7 +185,8 @@ struct TUsbController::Impl {
         if (i == ports && hubEnteredMark) hubEnteredMark = false;
         continue;
       }
-      USB_NODE_CONNECTION_DRIVERKEY_NAME keyProbe{static_cast<ULONG>(i)};
+      USB_NODE_CONNECTION_DRIVERKEY_NAME keyProbe{};
+      keyProbe.ConnectionIndex = static_cast<ULONG>(i);
       candidatePath.clear();
       if (auto key = AskName(hub, IOCTL_USB_GET_NODE_CONNECTION_DRIVERKEY_NAME, keyProbe,
                              offsetof(USB_NODE_CONNECTION_DRIVERKEY_NAME, DriverKeyName),
@@ -192,7 +195,8 @@ struct TUsbController::Impl {
       }
       if (!candidatePath.empty() && candidatePath == target) found = true;
       if (!info->DeviceIsHub || found) continue;
-      USB_NODE_CONNECTION_NAME nameProbe{static_cast<ULONG>(i)};
+      USB_NODE_CONNECTION_NAME nameProbe{};
+      nameProbe.ConnectionIndex = static_cast<ULONG>(i);
       if (auto name = AskName(hub, IOCTL_USB_GET_NODE_CONNECTION_NAME, nameProbe,
                               offsetof(USB_NODE_CONNECTION_NAME, NodeName),
                               &USB_NODE_CONNECTION_NAME::ActualLength)) {
@@ -264,7 +268,8 @@ std::string TUsbController::FindInterfacePathByDeviceNumber(std::uint32_t device
   HDEVINFO set = SetupDiGetClassDevsA(cls, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
   if (set == INVALID_HANDLE_VALUE) return "0";
   std::string result = "0";
-  SP_DEVICE_INTERFACE_DATA data{sizeof data};
+  SP_DEVICE_INTERFACE_DATA data{};
+  data.cbSize = sizeof data;
   for (DWORD i = 0; SetupDiEnumDeviceInterfaces(set, nullptr, cls, i, &data); ++i) {
     DWORD size = 0;
     SetupDiGetDeviceInterfaceDetailA(set, &data, nullptr, 0, &size, nullptr);

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 namespace corvantis::testing {
@@ -16,8 +15,16 @@ namespace corvantis::testing {
 class FakeSysfs {
  public:
   FakeSysfs() {
-    char pattern[] = "/tmp/corvantis-sysfs-XXXXXX";
-    root_ = mkdtemp(pattern);
+    // A new folder of its own under the temporary folder.
+    std::random_device random;
+    const auto base = std::filesystem::temp_directory_path();
+    for (;;) {
+      const auto candidate = base / ("corvantis-sysfs-" + std::to_string(random()));
+      if (std::filesystem::create_directory(candidate)) {
+        root_ = candidate.generic_string();
+        break;
+      }
+    }
   }
   ~FakeSysfs() {
     std::error_code ec;

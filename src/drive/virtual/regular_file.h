@@ -11,7 +11,7 @@ namespace corvantis::virtualdrive {
 // plain files the user names. A FIFO there would block the program on open or
 // read, a device such as /dev/zero would be read without end, so only regular
 // files are opened, and nothing that would wait is waited for.
-// Platform code: regular_file_linux.cpp.
+// Platform code: regular_file_linux.cpp, regular_file_win.cpp.
 
 // A regular file opened for reading. Open refuses anything else (FIFO,
 // device, socket, folder) without reading from it.
@@ -34,6 +34,11 @@ class RegularFile {
   int handle_;
   std::uint64_t size_;
 };
+
+// True when the name stands for something that is there: a file, a folder,
+// a device (on Windows also a device name such as "NUL", which the file system
+// functions of the standard library do not see). Opens nothing for reading.
+bool NameIsTaken(const std::string& path);
 
 // The whole content of a regular file of at most `maxBytes`; nothing, and the
 // reason in `error`, otherwise.

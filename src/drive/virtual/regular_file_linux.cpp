@@ -72,19 +72,9 @@ std::size_t RegularFile::ReadAt(std::uint64_t offset, void* data, std::size_t le
   return done;
 }
 
-bool ReadSmallRegularFile(const std::string& path, std::uint64_t maxBytes, std::string& content,
-                          std::string* error) {
-  const auto file = RegularFile::Open(path, error);
-  if (!file) return false;
-  if (file->Size() > maxBytes) {
-    if (error)
-      *error = path + " is larger than " + std::to_string(maxBytes) + " bytes (" +
-               std::to_string(file->Size()) + ")";
-    return false;
-  }
-  content.resize(static_cast<std::size_t>(file->Size()));
-  content.resize(file->ReadAt(0, content.data(), content.size()));
-  return true;
+bool NameIsTaken(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0;
 }
 
 FileReplacer::FileReplacer(const std::string& path) : target_(path) {

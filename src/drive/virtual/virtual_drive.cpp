@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "drive/virtual/regular_file.h"
 #include "drive/virtual/virtual_bytes.h"
 
 namespace corvantis::virtualdrive {
@@ -84,7 +85,7 @@ void VirtualDrive::LoadMedium(const MediumConfig& config) {
     namespace fs = std::filesystem;
     const fs::path overlay(config.overlayPath);
     std::error_code ec;
-    if (fs::exists(overlay, ec)) {
+    if (NameIsTaken(config.overlayPath)) {
       if (!medium_->LoadOverlay(config.overlayPath, &error)) {
         loadError_ = error;
         return;  // keep the damaged or foreign overlay file untouched

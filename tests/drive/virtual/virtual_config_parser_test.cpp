@@ -7,6 +7,7 @@
 
 #include "drive/virtual/virtual_config_parser.h"
 #include "drive/virtual/virtual_drive_open.h"
+#include "support/test_environment.h"
 #include "virtual_test_support.h"
 
 namespace corvantis::virtualdrive {
@@ -125,7 +126,8 @@ TEST(VirtualConfigParser, ValuesLandInTheConfiguration) {
   EXPECT_EQ(c.medium.sessions[0].trackSizes, (std::vector<std::uint32_t>{100, 200}));
   EXPECT_EQ(c.medium.atipSubType, 5);
   EXPECT_EQ(c.medium.atipLeadIn, (MsfTime{97, 26, 66}));
-  EXPECT_EQ(c.medium.imagePath, "/x/sub/a.iso");
+  // Compared as paths: Windows joins the parts with backslashes.
+  EXPECT_EQ(fs::path(c.medium.imagePath), fs::path("/x/sub/a.iso")) << c.medium.imagePath;
   EXPECT_DOUBLE_EQ(c.timeScale, 0.05);
 }
 
@@ -165,13 +167,14 @@ TEST(VirtualDriveOpen, EnvironmentFolderComesFirstAndBadFilesSayWhy) {
   fs::create_directories(dir);
   std::ofstream(dir / "dvdr.vdrive") << "drive = cd-rom\nmedium = cd-rom\n";
   std::ofstream(dir / "broken.vdrive") << "drive = cd-rom\nmedium = floppy\n";
-  std::ofstream(dir / "badfile.vdrive") << "drive = cd-rom\nmedium = cd-rom\noverlay = /dev/null\n";
-  ::setenv(kVirtualDirVariable, dir.c_str(), 1);
+  std::ofstream(dir / "badfile.vdrive") << "drive = cd-rom\nmedium = cd-rom\noverlay = "
+                                         << corvantis::testing::NullDeviceName() << "\n";
+  corvantis::testing::SetTestEnvironment(kVirtualDirVariable, dir.string());
   ManualClock clock;
   auto shadowed = OpenVirtualDrive("dvdr", clock);
   auto broken = OpenVirtualDrive("broken", clock);
   auto badFile = OpenVirtualDrive("badfile", clock);
-  ::unsetenv(kVirtualDirVariable);
+  corvantis::testing::ClearTestEnvironment(kVirtualDirVariable);
   ASSERT_TRUE(shadowed) << shadowed.error;
   EXPECT_EQ(shadowed.drive->Config().drive.kind, DriveKind::CdRom);
   EXPECT_FALSE(broken);
@@ -182,7 +185,8 @@ TEST(VirtualDriveOpen, EnvironmentFolderComesFirstAndBadFilesSayWhy) {
   // A description that loads but names a device as its overlay: the fix points
   // at the file, not at the name the user gave.
   EXPECT_FALSE(badFile);
-  EXPECT_NE(badFile.error.find("/dev/null"), std::string::npos) << badFile.error;
+  EXPECT_NE(badFile.error.find(corvantis::testing::NullDeviceName()), std::string::npos)
+      << badFile.error;
   EXPECT_EQ(badFile.fix, "correct the image or overlay that the description file " +
                              (dir / "badfile.vdrive").string() +
                              " names (each must be a regular file in an existing folder)");
