@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,9 +50,22 @@ class RecordingPrompts final : public WindowPrompts {
     questions.push_back(message);
     return answer;
   }
+  void ShowInformation(const QString& message, QWidget*) override {
+    information.push_back(message);
+  }
+  bool ShowTaskDialog(int, int, const QString& title, const QString& message, const QString&,
+                      const QString&, const QString&, QWidget*) override {
+    taskDialogs.push_back(title + QStringLiteral(": ") + message);
+    if (onTaskDialog) onTaskDialog();
+    return taskDialogAnswer;
+  }
   std::vector<QString> errors;
   std::vector<QString> questions;
+  std::vector<QString> information;
+  std::vector<QString> taskDialogs;  // "title: message"
+  std::function<void()> onTaskDialog;
   bool answer = true;
+  bool taskDialogAnswer = true;
 };
 
 // Settings in a temporary folder, virtual drives on a manual clock, a fixed
@@ -86,7 +100,9 @@ class WindowFixture {
                               home_.filePath("Documents"),
                               QStringLiteral("/usr/bin/corvantis"),
                               trayAvailable,
-                              {}};
+                              {},
+                              updateServers_,
+                              httpClients_};
     return std::make_unique<TCorvantisMain>(context);
   }
 
@@ -95,6 +111,9 @@ class WindowFixture {
   ManualWallClock wallClock_;
   ManualClock clock_;
   RecordingPrompts prompts_;
+  // Unreachable by default: no test asks a real update server.
+  UpdateServers updateServers_{QStringLiteral("127.0.0.1:1"), QStringLiteral("127.0.0.1:1")};
+  HttpClientFactory httpClients_;
   DriveHostSetup setup_ = MakeDriveHostWith(nullptr, {}, clock_);
 };
 
