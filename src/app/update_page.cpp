@@ -214,7 +214,12 @@ void UpdatePage::SetTrayImage(int index) {
 }
 
 void UpdatePage::CloseMainWindow() {
-  controls_.window->close();
+  if (controls_.window->close()) return;
+  // The user keeps the window after the setup program was started: it goes on
+  // as after any check.
+  controls_.countdown->SetCheckNowEnabled(true);
+  RefreshUpdateMenu();
+  RestartCountdown();
 }
 
 void UpdatePage::RescanDrives() {

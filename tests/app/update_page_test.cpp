@@ -160,6 +160,32 @@ TEST_F(UpdatePageTest, CheckNowFindsTheProgramUpdateAndTheTrayDownloadsIt) {
   EXPECT_TRUE(Entry(*window, "mnuInstall")->isEnabled());
 }
 
+TEST_F(UpdatePageTest, KeepingTheWindowAfterTheSetupStartedLetsTheNextCheckRun) {
+  UseDrives({"dvdr"});
+  server_.SetHandler([this](const HttpRequestSeen& request) {
+    if (request.target.startsWith("/FwUpdateManager/AppDownload.aspx")) {
+      return Page(Answer(server_.Url("/files/setup").toLatin1(), "CorvantisSetup", "9.9.9"));
+    }
+    if (request.target.startsWith("/files/setup")) return Page("#!/bin/sh\nexit 0\n");
+    return Page(Answer("NULL", "", ""));
+  });
+  auto window = MakeWindow();
+  // Yes to the download and to the upgrade, no to closing the window.
+  prompts_.answerFor = [](const QString& question) {
+    return question != QString::fromLatin1(kCloseQuestion);
+  };
+  window->Updates().cmdCheckNowClick();
+
+  EXPECT_EQ(prompts_.questions,
+            (std::vector<QString>{"Do you want to upgrade now ?", "Do you want to close Corvantis ?"}));
+  EXPECT_TRUE(HistoryItem(*window, "CORVANTIS").bExecuted);
+  // The check ended at the start of the setup: no firmware request.
+  EXPECT_EQ(RequestsFor("/FwUpdateManager/FlashDownload.aspx"), 0);
+  EXPECT_TRUE(Entry(*window, "mnuCheckNow")->isEnabled());
+  EXPECT_TRUE(window->Countdown().checkNowEnabled());
+  EXPECT_FALSE(window->Updates().Running());
+}
+
 TEST_F(UpdatePageTest, ThePanelsCloseButtonCancelsARunningCheckAndASecondCheckIsRefused) {
   UseDrives({"dvdr"});
   HttpReplyPlan silent;

@@ -48,7 +48,7 @@ class RecordingPrompts final : public WindowPrompts {
   void ShowError(const QString& message, QWidget*) override { errors.push_back(message); }
   bool AskQuestion(const QString& message, QWidget*) override {
     questions.push_back(message);
-    return answer;
+    return answerFor ? answerFor(message) : answer;
   }
   void ShowInformation(const QString& message, QWidget*) override {
     information.push_back(message);
@@ -65,6 +65,7 @@ class RecordingPrompts final : public WindowPrompts {
   std::vector<QString> taskDialogs;  // "title: message"
   std::function<void()> onTaskDialog;
   bool answer = true;
+  std::function<bool(const QString&)> answerFor;  // in place of `answer`
   bool taskDialogAnswer = true;
 };
 
