@@ -83,15 +83,6 @@ class UpdatePageTest : public ::testing::Test, public WindowFixture {
     return window.TrayMenu()->findChild<QAction*>(QString::fromLatin1(name));
   }
 
-  template <typename Done>
-  static bool RunUntil(Done done) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done() && elapsed.elapsed() < 5000)
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-  }
-
   LoopbackHttpServer server_;
   std::function<void()> onRequest_;
 };
@@ -218,6 +209,46 @@ TEST_F(UpdatePageTest, ThePanelsCloseButtonCancelsARunningCheckAndASecondCheckIs
   EXPECT_TRUE(window->findChild<QPushButton*>(QStringLiteral("cmdCheckNow"))->isEnabled());
   EXPECT_TRUE(prompts_.information.empty());
   EXPECT_TRUE(prompts_.taskDialogs.empty());
+}
+
+TEST_F(UpdatePageTest, CheckUpdatesOnlyRecordsAndTheTrayDownloadIsCancelledByThePanelsX) {
+  UseDrives({"dvdr"});
+  server_.SetHandler([this](const HttpRequestSeen& request) {
+    if (request.target.startsWith("/FwUpdateManager/AppDownload.aspx")) {
+      return Page(Answer(server_.Url("/files/setup").toLatin1(), "CorvantisSetup", "9.9.9"));
+    }
+    if (request.target.startsWith("/files/setup")) {
+      // Ten bytes of a thousand, then nothing more.
+      HttpReplyPlan stalled = Page(QByteArray(1000, 'x'));
+      stalled.sendBytes = 10;
+      stalled.stallAfter = true;
+      return stalled;
+    }
+    return Page(Answer("NULL", "", ""));
+  });
+  auto window = MakeWindow();
+  Entry(*window, "mnuCheck")->trigger();
+  EXPECT_TRUE(prompts_.taskDialogs.empty());
+  EXPECT_TRUE(HistoryItem(*window, "CORVANTIS").bUpdateFound);
+  EXPECT_EQ(RequestsFor("/files/"), 0);
+  ASSERT_TRUE(Entry(*window, "mnuDownload")->isEnabled());
+  EXPECT_TRUE(Entry(*window, "mnuCheck")->isEnabled());
+
+  auto* panel = window->findChild<WebMessagePanel*>(QStringLiteral("advWebMsg"));
+  QTimer::singleShot(300, window.get(), [&] {
+    panel->findChild<QPushButton*>(QStringLiteral("cmdCloseWebMsg"))->click();
+  });
+  QElapsedTimer elapsed;
+  elapsed.start();
+  Entry(*window, "mnuDownload")->trigger();
+  EXPECT_LT(elapsed.elapsed(), 3000);
+  EXPECT_EQ(RequestsFor("/files/setup"), 1);
+  EXPECT_TRUE(window->StatusText().startsWith("Unable to download CorvantisSetup"))
+      << window->StatusText().toStdString();
+  EXPECT_FALSE(QFile::exists(window->DataFolder() + "/CorvantisSetup9.9.9.exe"));
+  EXPECT_FALSE(HistoryItem(*window, "CORVANTIS").bDownloadComplete);
+  EXPECT_TRUE(Entry(*window, "mnuDownload")->isEnabled());
+  EXPECT_FALSE(Entry(*window, "mnuInstall")->isEnabled());
 }
 
 TEST_F(UpdatePageTest, ARescanAskedForDuringACheckIsQueuedAndRunsAfterIt) {

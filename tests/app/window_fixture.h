@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -90,6 +92,16 @@ class WindowFixture {
     setup_.host = std::move(held.host);
     setup_.problems.clear();
     return held.drives;
+  }
+
+  // Lets events run until `done` holds or a few seconds passed.
+  template <typename Done>
+  static bool RunUntil(Done done) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!done() && elapsed.elapsed() < 5000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
   }
 
   std::unique_ptr<TCorvantisMain> MakeWindow(bool trayAvailable = true) {
