@@ -29,10 +29,13 @@
 #include "app/erase/nullsweep_page.h"
 #include "app/media_name_panel.h"
 #include "app/system_texts.h"
+#include "app/update_page.h"
 #include "app/web_message_panel.h"
 #include "app/window_prompts.h"
 #include "drive/os_info.h"
 #include "update/firmware_section.h"
+#include "update/qt_http_client.h"
+#include "update/update_settings.h"
 
 #ifndef CORVANTIS_FEEDBACK_ADDRESS
 #define CORVANTIS_FEEDBACK_ADDRESS "feedback@corvantis.invalid"
@@ -187,10 +190,28 @@ TCorvantisMain::TCorvantisMain(MainWindowContext context, QWidget* parent)
           tmrCheckUpdates_.stop();
         }
       },
-      // Check Now itself comes with the update check; until then it stays off.
-      [](bool) {},
+      [this](bool enabled) {
+        cmdCheckNow_->setEnabled(enabled);
+        mnuCheckNow_->setEnabled(enabled);
+        mnuCheck_->setEnabled(enabled);
+      },
   });
   countdown_.SetCheckHook([this](DownloadMode mode) { RunUpdateCheck(mode); });
+
+  UpdateServers servers = ResolveUpdateServers(std::nullopt, std::nullopt, *context_.settings);
+  if (!context_.updateServers.primary.isEmpty()) servers.primary = context_.updateServers.primary;
+  if (!context_.updateServers.mirror.isEmpty()) servers.mirror = context_.updateServers.mirror;
+  updatePage_ = std::make_unique<UpdatePage>(
+      UpdatePageControls{this, advWebMsg_, pages_, buttonColumn_, cmdCheckNow_, mnuCheckNow_,
+                         mnuCheck_, mnuDownload_, mnuInstall_, trayIcon_, &countdown_, &drives_,
+                         context_.prompts},
+      history_, context_.httpClients ? context_.httpClients : QtHttpClientFactory(), dataFolder_,
+      QString::fromStdString(OSInfo().GetVersionText()), servers);
+  connect(cmdCheckNow_, &QPushButton::clicked, this, [this] { updatePage_->cmdCheckNowClick(); });
+  connect(mnuCheckNow_, &QAction::triggered, this, [this] { updatePage_->cmdCheckNowClick(); });
+  connect(mnuCheck_, &QAction::triggered, this, [this] { updatePage_->mnuCheckClick(); });
+  connect(mnuDownload_, &QAction::triggered, this, [this] { updatePage_->mnuDownloadClick(); });
+  connect(mnuInstall_, &QAction::triggered, this, [this] { updatePage_->mnuInstallClick(); });
 
   resize(880, 460);
   CentrePanels();
@@ -298,7 +319,6 @@ QWidget* TCorvantisMain::BuildUpdatePage() {
   below->addStretch(1);
   cmdCheckNow_ = new QPushButton(QStringLiteral("&Check Now"), page);
   cmdCheckNow_->setObjectName(QStringLiteral("cmdCheckNow"));
-  Inert(cmdCheckNow_);
   auto* view = new QPushButton(QStringLiteral("&View Available Update"), page);
   view->setObjectName(QStringLiteral("cmdViewAvailableUpdate"));
   Inert(view);
@@ -371,13 +391,14 @@ void TCorvantisMain::BuildTray() {
   };
   connect(add("mnuSettings", QStringLiteral("&Settings")), &QAction::triggered, this,
           &TCorvantisMain::RestoreFromTray);
-  Inert(add("mnuCheckNow", QStringLiteral("&Check Now")));
+  mnuCheckNow_ = add("mnuCheckNow", QStringLiteral("&Check Now"));
   trayMenu_->addSeparator();
-  Inert(add("mnuCheck", QStringLiteral("C&heck Updates")));
+  mnuCheck_ = add("mnuCheck", QStringLiteral("C&heck Updates"));
+  // Enabled by the update history (RefreshUpdateMenu).
   mnuDownload_ = add("mnuDownload", QStringLiteral("&Download Updates"));
-  Inert(mnuDownload_);
+  mnuDownload_->setEnabled(false);
   mnuInstall_ = add("mnuInstall", QStringLiteral("&Install Updates"));
-  Inert(mnuInstall_);
+  mnuInstall_->setEnabled(false);
   Inert(add("mnuViewAvailableUpdate", QStringLiteral("&View Available Update")));
   trayMenu_->addSeparator();
   mnuDrives_ = new QMenu(QStringLiteral("Drives ..."), trayMenu_);
@@ -618,11 +639,7 @@ void TCorvantisMain::PruneHistory() {
 }
 
 void TCorvantisMain::RefreshUpdateMenu() {
-  updateMenuState_ = history_.RefreshUpdateMenu();
-  // Downloading and installing come with the update manager's next steps;
-  // until then the entries stay off whatever the history says.
-  mnuDownload_->setEnabled(false);
-  mnuInstall_->setEnabled(false);
+  updatePage_->RefreshUpdateMenu();
 }
 
 void TCorvantisMain::cboGlyphringDriveChange(int row) {
@@ -662,11 +679,7 @@ void TCorvantisMain::DetectDiscTick() {
 }
 
 void TCorvantisMain::cmdCloseWebMsgClick() {
-  advWebMsg_->hide();
-  advWebMsg_->Memo()->clear();
-  pages_->setEnabled(true);
-  buttonColumn_->setEnabled(true);
-  cancelRequested_ = true;
+  updatePage_->cmdCloseWebMsgClick();
 }
 
 void TCorvantisMain::LoadSettings() {
@@ -701,7 +714,7 @@ void TCorvantisMain::RunUpdateCheck(DownloadMode mode) {
     updateCheckHook_(mode);
     return;
   }
-  ShowStatus(QStringLiteral("Checking for updates is not available in this version yet."));
+  updatePage_->RunScheduledCheck(mode);
 }
 
 }  // namespace corvantis

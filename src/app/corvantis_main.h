@@ -10,7 +10,9 @@
 #include "app/drive_lists.h"
 #include "app/update_countdown.h"
 #include "app/update_plan.h"
+#include "update/http_client.h"
 #include "update/update_history.h"
+#include "update/update_manager.h"
 
 class QAbstractButton;
 class QAction;
@@ -34,6 +36,7 @@ class DriveHost;
 class NullsweepPage;
 class MediaNamePanel;
 class SettingsStore;
+class UpdatePage;
 class WebMessagePanel;
 class WindowPrompts;
 class WallClock;
@@ -59,6 +62,12 @@ struct MainWindowContext {
   // Makes the device manager whose controller records go with the drives;
   // none keeps no records.
   DriveLists::DeviceManagerFactory deviceManagerFactory;
+  // The update servers; empty names come from the environment, the settings
+  // or the build's defaults.
+  UpdateServers updateServers;
+  // Makes the update checks' HTTP clients; none: Qt Network with the default
+  // bounds.
+  HttpClientFactory httpClients;
 };
 
 // The data folder in `documentsPath` ("<documents>/Corvantis"), created with
@@ -94,7 +103,7 @@ class TCorvantisMain : public QMainWindow {
   void OnRestoreRequest(int parameter);
   void RestoreFromTray();
 
-  // Runs the update check in the given mode; called when the countdown ends.
+  // Replaces the update check the countdown runs at zero (tests).
   void SetUpdateCheckHook(std::function<void(DownloadMode)> hook);
 
   bool FirstRun() const { return firstRun_; }
@@ -102,6 +111,9 @@ class TCorvantisMain : public QMainWindow {
   int CurrentPage() const;
   DriveLists& Drives() { return drives_; }
   UpdateCountdown& Countdown() { return countdown_; }
+  UpdatePage& Updates() { return *updatePage_; }
+  // Serves a rescan that was queued while the drive objects were busy.
+  void RunQueuedRescan();
   DesktopAlert* Alert() const { return alert_; }
   QMenu* TrayMenu() const { return trayMenu_; }
   QMenu* DrivesMenu() const { return mnuDrives_; }
@@ -143,7 +155,6 @@ class TCorvantisMain : public QMainWindow {
   // The media panel names what was last read for the current page's drive.
   void ShowPageMedium();
   void ShowScan(DriveScanOutcome outcome);
-  void RunQueuedRescan();
   void EraseStateChanged(bool erasing);
   void FillList(QComboBox* list, const std::vector<DriveListEntry>& entries);
 
@@ -154,8 +165,6 @@ class TCorvantisMain : public QMainWindow {
   UpdateHistory history_;
   std::function<void(DownloadMode)> updateCheckHook_;
   bool firstRun_ = true;
-  bool cancelRequested_ = false;
-  bool rescanBeforeCheck_ = false;
   bool showingScan_ = false;  // ScanDrives is filling the widgets
 
   // Controls.
@@ -188,9 +197,11 @@ class TCorvantisMain : public QMainWindow {
   QSystemTrayIcon* trayIcon_ = nullptr;
   QMenu* trayMenu_ = nullptr;
   QMenu* mnuDrives_ = nullptr;
+  QAction* mnuCheckNow_ = nullptr;
+  QAction* mnuCheck_ = nullptr;
   QAction* mnuDownload_ = nullptr;
   QAction* mnuInstall_ = nullptr;
-  UpdateMenuState updateMenuState_;
+  std::unique_ptr<UpdatePage> updatePage_;
 
   QTimer tmrDetectDisc_;
   QTimer tmrCheckUpdates_;

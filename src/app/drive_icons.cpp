@@ -55,4 +55,8 @@ QIcon ApplicationIcon() {
   return QIcon(Disc(QColor(0x33, 0x99, 0xff), QColor(0xff, 0xcc, 0x00), QString()));
 }
 
+QIcon UpdatesWaitingIcon() {
+  return QIcon(Disc(QColor(0x33, 0x99, 0xff), QColor(0xe0, 0x20, 0x20), QStringLiteral("!")));
+}
+
 }  // namespace corvantis

@@ -10,5 +10,7 @@ namespace corvantis {
 QIcon DriveMenuIcon(DriveMenuImage image);
 // The program's own picture (window and tray).
 QIcon ApplicationIcon();
+// The tray's picture while updates wait for the user (tray image 3).
+QIcon UpdatesWaitingIcon();
 
 }  // namespace corvantis

@@ -106,8 +106,14 @@ class DriveLists {
   DriveScanOutcome ScanDrives();
   void QueueRescan() { rescanQueued_ = true; }
   bool RescanQueued() const { return rescanQueued_; }
-  // A scan, a detector poll or an erase is using the drive objects.
-  bool Busy() const { return scanning_ || detecting_ || eraseDrive_ >= 0; }
+  // A scan, a detector poll, an erase or an update check is using the drive
+  // objects.
+  bool Busy() const { return scanning_ || detecting_ || eraseDrive_ >= 0 || updateCheck_; }
+  bool Scanning() const { return scanning_; }
+  // An update check reads the master's table from start to end: no scan frees
+  // it meanwhile (scans asked for are queued).
+  void UpdateCheckStarted() { updateCheck_ = true; }
+  void UpdateCheckEnded() { updateCheck_ = false; }
   // Discoveries finished so far.
   unsigned Generation() const { return generation_; }
 
@@ -195,6 +201,7 @@ class DriveLists {
   int eraseDrive_ = -1;
   bool scanning_ = false;
   bool detecting_ = false;
+  bool updateCheck_ = false;
   bool rescanQueued_ = false;
   unsigned generation_ = 0;
 };

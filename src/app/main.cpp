@@ -18,6 +18,7 @@
 #include "drive/default_drive_host.h"
 #include "drive/event_hook.h"
 #include "hostdev/device_manager.h"
+#include "update/update_settings.h"
 
 using namespace corvantis;
 
@@ -98,6 +99,18 @@ int main(int argc, char* argv[]) {
   context.executablePath = QApplication::applicationFilePath();
   context.trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
   context.deviceManagerFactory = [] { return std::make_unique<TDevMgr>(); };
+  context.updateServers =
+      ResolveUpdateServers(options->updateServer, options->mirrorServer, *context.settings);
+  for (const QString& host : {context.updateServers.primary, context.updateServers.mirror}) {
+    const QString problem = UpdateServerProblem(host);
+    if (!problem.isEmpty()) {
+      std::fprintf(stderr,
+                   "corvantis: the update server \"%s\" from the environment or the settings is "
+                   "refused: %s\n",
+                   qPrintable(host), qPrintable(problem));
+      return 2;
+    }
+  }
 
   for (const UnusableDrive& problem : drives.problems) {
     QString text = QStringLiteral("Virtual drive \"%1\": %2")

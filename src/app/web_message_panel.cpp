@@ -5,6 +5,9 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace corvantis {
@@ -36,6 +39,16 @@ WebMessagePanel::WebMessagePanel(QWidget* parent)
 
 void WebMessagePanel::AddLine(const QString& line) {
   memo_->appendPlainText(line);
+}
+
+void WebMessagePanel::ReplaceLastLine(const QString& line) {
+  if (memo_->document()->isEmpty()) {
+    memo_->appendPlainText(line);
+    return;
+  }
+  QTextCursor cursor(memo_->document()->lastBlock());
+  cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+  cursor.insertText(line);
 }
 
 void WebMessagePanel::mousePressEvent(QMouseEvent* event) {

@@ -18,6 +18,8 @@ class WebMessagePanel : public QFrame {
 
   QPlainTextEdit* Memo() const { return memo_; }
   void AddLine(const QString& line);
+  // Replaces the last line (a new one when the panel is empty).
+  void ReplaceLastLine(const QString& line);
 
  signals:
   void CloseClicked();

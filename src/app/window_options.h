@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
 #include <optional>
@@ -11,6 +12,8 @@ namespace corvantis {
 // The window program's command line.
 struct WindowOptions {
   std::vector<std::string> virtualDrives;  // --virtual-drive, in order
+  std::optional<QString> updateServer;     // --update-server HOST[:PORT]
+  std::optional<QString> mirrorServer;     // --mirror-server HOST[:PORT]
   bool help = false;
   bool version = false;
 };

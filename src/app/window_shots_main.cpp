@@ -29,6 +29,13 @@ class NoPrompts final : public WindowPrompts {
     std::fprintf(stderr, "error box: %s\n", qPrintable(message));
   }
   bool AskQuestion(const QString&, QWidget*) override { return true; }
+  void ShowInformation(const QString& message, QWidget*) override {
+    std::fprintf(stderr, "information box: %s\n", qPrintable(message));
+  }
+  bool ShowTaskDialog(int, int, const QString&, const QString&, const QString&, const QString&,
+                      const QString&, QWidget*) override {
+    return true;
+  }
 };
 
 bool Save(QWidget* widget, const QString& path) {
@@ -65,6 +72,8 @@ int main(int argc, char* argv[]) {
                             home.path(),
                             QStringLiteral("/usr/bin/corvantis"),
                             false,
+                            {},
+                            {},
                             {}};
   TCorvantisMain window(context);
   window.FormCreate();

@@ -54,15 +54,6 @@ class MainWindowTest : public ::testing::Test, public WindowFixture {
     EXPECT_NE(found, nullptr) << name;
     return found;
   }
-  // Lets events run until `done` holds or a few seconds passed.
-  template <typename Done>
-  static bool RunUntil(Done done) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done() && elapsed.elapsed() < 5000)
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-  }
 };
 
 TEST_F(MainWindowTest, StartPresentationFollowsTheStoredPlanAndTheTray) {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,11 +50,25 @@ class RecordingPrompts final : public WindowPrompts {
   void ShowError(const QString& message, QWidget*) override { errors.push_back(message); }
   bool AskQuestion(const QString& message, QWidget*) override {
     questions.push_back(message);
-    return answer;
+    return answerFor ? answerFor(message) : answer;
+  }
+  void ShowInformation(const QString& message, QWidget*) override {
+    information.push_back(message);
+  }
+  bool ShowTaskDialog(int, int, const QString& title, const QString& message, const QString&,
+                      const QString&, const QString&, QWidget*) override {
+    taskDialogs.push_back(title + QStringLiteral(": ") + message);
+    if (onTaskDialog) onTaskDialog();
+    return taskDialogAnswer;
   }
   std::vector<QString> errors;
   std::vector<QString> questions;
+  std::vector<QString> information;
+  std::vector<QString> taskDialogs;  // "title: message"
+  std::function<void()> onTaskDialog;
   bool answer = true;
+  std::function<bool(const QString&)> answerFor;  // in place of `answer`
+  bool taskDialogAnswer = true;
 };
 
 // Settings in a temporary folder, virtual drives on a manual clock, a fixed
@@ -77,6 +94,16 @@ class WindowFixture {
     return held.drives;
   }
 
+  // Lets events run until `done` holds or a few seconds passed.
+  template <typename Done>
+  static bool RunUntil(Done done) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!done() && elapsed.elapsed() < 5000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+  }
+
   std::unique_ptr<TCorvantisMain> MakeWindow(bool trayAvailable = true) {
     MainWindowContext context{setup_.host.get(),
                               &clock_,
@@ -86,7 +113,9 @@ class WindowFixture {
                               home_.filePath("Documents"),
                               QStringLiteral("/usr/bin/corvantis"),
                               trayAvailable,
-                              {}};
+                              {},
+                              updateServers_,
+                              httpClients_};
     return std::make_unique<TCorvantisMain>(context);
   }
 
@@ -95,6 +124,9 @@ class WindowFixture {
   ManualWallClock wallClock_;
   ManualClock clock_;
   RecordingPrompts prompts_;
+  // Unreachable by default: no test asks a real update server.
+  UpdateServers updateServers_{QStringLiteral("127.0.0.1:1"), QStringLiteral("127.0.0.1:1")};
+  HttpClientFactory httpClients_;
   DriveHostSetup setup_ = MakeDriveHostWith(nullptr, {}, clock_);
 };
 
