@@ -15,19 +15,6 @@ namespace {
 
 using namespace corvantis;
 
-class SilentPrompts final : public UpdatePrompts {
- public:
-  void AddLine(const QString&) override {}
-  void ReplaceLastLine(const QString&) override {}
-  void ShowStatus(const QString&) override {}
-  bool AskNewUpdate(const QString&, const QString&, const QString&, const QString&,
-                    const QString&) override {
-    return false;
-  }
-  bool AskQuestion(const QString&) override { return false; }
-  void ShowInformation(const QString&) override {}
-};
-
 QString RefusingHost() {
   QTcpServer probe;
   probe.listen(QHostAddress::LocalHost, 0);
@@ -39,7 +26,7 @@ QString RefusingHost() {
 void BM_CheckWithBothServersRefusing(benchmark::State& state) {
   QTemporaryDir dir;
   UpdateHistory history(HistoryFilePath(dir.path()));
-  SilentPrompts prompts;
+  SilentUpdatePrompts prompts;
   const QString host = RefusingHost();
   UpdateManager manager(QtHttpClientFactory(), prompts, history, dir.path(), "1.20.6",
                         UpdateServers{host, host});

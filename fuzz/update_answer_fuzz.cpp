@@ -62,19 +62,6 @@ class FixedAnswerClient final : public HttpClient {
   QByteArray body_;
 };
 
-class SilentPrompts final : public UpdatePrompts {
- public:
-  void AddLine(const QString&) override {}
-  void ReplaceLastLine(const QString&) override {}
-  void ShowStatus(const QString&) override {}
-  bool AskNewUpdate(const QString&, const QString&, const QString&, const QString&,
-                    const QString&) override {
-    return false;
-  }
-  bool AskQuestion(const QString&) override { return false; }
-  void ShowInformation(const QString&) override {}
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -84,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   QFile::remove(historyPath);
 
   const QByteArray body(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-  SilentPrompts prompts;
+  SilentUpdatePrompts prompts;
   UpdateHistory history(historyPath);
   UpdateManager manager([&] { return std::make_unique<FixedAnswerClient>(body); }, prompts,
                         history, folder.path(), QStringLiteral("1.0.0"),

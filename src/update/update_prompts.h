@@ -52,4 +52,18 @@ class UpdatePrompts {
   virtual void RescanDrives() {}
 };
 
+// Prompts for runs with no one to ask: shows nothing and answers no.
+class SilentUpdatePrompts final : public UpdatePrompts {
+ public:
+  void AddLine(const QString&) override {}
+  void ReplaceLastLine(const QString&) override {}
+  void ShowStatus(const QString&) override {}
+  bool AskNewUpdate(const QString&, const QString&, const QString&, const QString&,
+                    const QString&) override {
+    return false;
+  }
+  bool AskQuestion(const QString&) override { return false; }
+  void ShowInformation(const QString&) override {}
+};
+
 }  // namespace corvantis
