@@ -30,12 +30,15 @@ void Check(bool holds) {
 }
 
 // The history keeps line breaks as "/n" and "/r", so a value reads back so;
-// an INI file holds no NUL character, and the history leaves them out.
+// an INI file holds no NUL character, and the history leaves them out; as in
+// every INI file, blanks before a value are not part of it.
 QString AsStored(QString text) {
   text.remove(QChar(u'\0'));
   text.replace(u'\n', QStringLiteral("/n"));
   text.replace(u'\r', QStringLiteral("/r"));
-  return text;
+  qsizetype blanks = 0;
+  while (blanks < text.size() && QStringView(u" \t\f").contains(text[blanks])) ++blanks;
+  return text.mid(blanks);
 }
 
 // Answers every page request with the bytes under test.
