@@ -69,14 +69,7 @@ TEST(VirtualFiles, FifosAndDevicesAreRefusedWithoutBeingRead) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto config = testing::ReadyMadeConfig("blank-dvdr");
-    config.medium.imagePath = c.image;
-    config.medium.overlayPath = c.overlay;
-    Host host(config);
-    EXPECT_NE(host.drive->LoadError().find(c.message), std::string::npos)
-        << host.drive->LoadError();
-    std::string error;
-    EXPECT_TRUE(host.drive->SaveKeptState(&error)) << "nothing is written to it: " << error;
+    testing::ExpectFileRefusedWithoutWriting(c.image, c.overlay, c.message);
   }
   EXPECT_FALSE(fifo.Opened());
   EXPECT_EQ(std::filesystem::status(fifo.Path()).type(), std::filesystem::file_type::fifo);

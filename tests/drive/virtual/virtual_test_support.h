@@ -180,4 +180,18 @@ class Host {
   }
 };
 
+// A ready-made blank DVD-R whose image or overlay is `image` / `overlay`: the
+// load error names the file as `message` says, and since nothing was taken
+// from the file, nothing is written to it either.
+inline void ExpectFileRefusedWithoutWriting(const std::string& image, const std::string& overlay,
+                                            const char* message) {
+  auto config = ReadyMadeConfig("blank-dvdr");
+  config.medium.imagePath = image;
+  config.medium.overlayPath = overlay;
+  Host host(config);
+  EXPECT_NE(host.drive->LoadError().find(message), std::string::npos) << host.drive->LoadError();
+  std::string error;
+  EXPECT_TRUE(host.drive->SaveKeptState(&error)) << "nothing is written to it: " << error;
+}
+
 }  // namespace corvantis::virtualdrive::testing
