@@ -322,8 +322,21 @@ TEST_F(GlyphringWarningTest, StartupShowsTheNoticesInOrderUntilAcknowledged) {
         [&](QWidget* box) {
           record(box);
           EXPECT_NE(qobject_cast<TGlyphringWarning*>(box), nullptr);
-          // A second start while the notices are open shows nothing.
+          // A second start while the notices are open shows nothing (any box it
+          // opened would be closed here and counted).
+          int intruders = 0;
+          QTimer guard;
+          QObject::connect(&guard, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal != nullptr && modal != box && modal->isVisible()) {
+              ++intruders;
+              modal->close();
+            }
+          });
+          guard.start(5);
           EXPECT_FALSE(ShowStartupNotices(store_, 2, nullptr));
+          guard.stop();
+          EXPECT_EQ(intruders, 0);
           Part<QCheckBox>(box, "chkInformed")->setChecked(true);
           Part<QPushButton>(box, "cmdOK")->click();
         },
