@@ -291,7 +291,8 @@ QStringList LabelTranslationDirectories() {
     dirs << QDir::cleanPath(QCoreApplication::applicationDirPath() +
                             QStringLiteral("/" CORVANTIS_DATA_FROM_BIN "/translations"));
   }
-  if (const QString build = BuildTreeTranslationDirectory(); !build.isEmpty()) dirs << build;
+  if (const QString build = QString::fromUtf8(BuildTreeTranslationDirectory()); !build.isEmpty())
+    dirs << build;
   return dirs;
 }
 

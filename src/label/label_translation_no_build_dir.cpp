@@ -4,6 +4,6 @@
 
 namespace corvantis {
 
-QString BuildTreeTranslationDirectory() { return {}; }
+const char* BuildTreeTranslationDirectory() { return ""; }
 
 }  // namespace corvantis
