@@ -1,6 +1,8 @@
 #include "label/label_language.h"
 #include "qt_text_print.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QLocale>
 #include <QTranslator>
 
@@ -214,6 +216,21 @@ TEST(LabelLanguageTest, EveryBlockTranslatesEveryUsedText) {
       EXPECT_FALSE(text.startsWith(u' ')) << n;
     }
   }
+}
+
+// Installed: <bin>/../share/corvantis/translations. Never installed (this
+// test): also the build tree's folder beside its programs (src/app, src/cli).
+TEST(LabelLanguageTest, TranslationsAreLookedForBesideTheProgramThenInTheBuildTree) {
+  EXPECT_EQ(LabelTranslationDirectories(), QStringList({LABEL_TEST_BUILD_DIR
+                                                        "/src/share/corvantis/translations"}));
+  int argc = 1;
+  char name[] = "label_texts_tests";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  const QString programDir = QCoreApplication::applicationDirPath();
+  EXPECT_EQ(LabelTranslationDirectories(),
+            QStringList({QDir::cleanPath(programDir + "/../share/corvantis/translations"),
+                         LABEL_TEST_BUILD_DIR "/src/share/corvantis/translations"}));
 }
 
 TEST(LabelLanguageTest, EnglishAndUnknownBlocksHaveNoTranslation) {
