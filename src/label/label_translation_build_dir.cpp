@@ -2,6 +2,8 @@
 
 namespace corvantis {
 
-const char* BuildTreeTranslationDirectory() { return CORVANTIS_BUILD_TRANSLATIONS_DIR; }
+const char* BuildTreeTranslationDirectory() {
+  return CORVANTIS_BUILD_TRANSLATIONS_DIR;
+}
 
 }  // namespace corvantis

@@ -4,6 +4,8 @@
 
 namespace corvantis {
 
-const char* BuildTreeTranslationDirectory() { return ""; }
+const char* BuildTreeTranslationDirectory() {
+  return "";
+}
 
 }  // namespace corvantis
