@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QTranslator>
 
@@ -225,6 +226,19 @@ TEST(LabelLanguageTest, TranslationsAreLookedForBesideTheProgramThenInTheBuildTr
   EXPECT_EQ(LabelTranslationDirectories(),
             QStringList({QDir::cleanPath(programDir + "/../share/corvantis/translations"),
                          LABEL_TEST_BUILD_DIR "/src/share/corvantis/translations"}));
+}
+
+// The sources hold no entry marked unfinished, vanished or obsolete (the build
+// leaves unfinished ones out of the .qm, which the test above then misses).
+TEST(LabelLanguageTest, TranslationSourcesAreFinished) {
+  for (const Block& block : kBlocks) {
+    QFile file(QStringLiteral(LABEL_TEST_SOURCE_DIR "/src/label/translations/corvantis_label_") +
+               QString::fromLatin1(block.code) + QStringLiteral(".ts"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    const QByteArray ts = file.readAll();
+    EXPECT_FALSE(ts.contains("type=\"")) << block.code;
+    EXPECT_EQ(ts.count("<translation>"), 61) << block.code;
+  }
 }
 
 TEST(LabelLanguageTest, EnglishAndUnknownBlocksHaveNoTranslation) {
