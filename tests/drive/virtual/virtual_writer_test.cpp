@@ -162,6 +162,7 @@ TEST(VirtualWriter, ReservedTrackTakesDataAndIsPaddedWhenClosed) {
   ASSERT_TRUE(host.CloseTrackSession(1, 1));
   ASSERT_TRUE(host.TrackInformation(1, 1));
   EXPECT_EQ(host.Head(48), TrackInfo(1, 1, 0x21, 0x02, 0, 0, 0, 0x70, 0x6F));
+  EXPECT_FALSE(host.ReadToc(false, 0, 0, 4096)) << "a closed track, but no complete session";
   ASSERT_TRUE(host.Read10(0x6F, 1)) << "the padding reads as zeros";
   EXPECT_EQ(host.in[0], 0);
   ASSERT_TRUE(host.TrackInformation(1, 2));
