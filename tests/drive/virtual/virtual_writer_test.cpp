@@ -262,11 +262,33 @@ TEST(VirtualWriter, WritingFeaturesOfTheCurrentProfile) {
   EXPECT_EQ(rom.U32(0), 4u) << "a reader has no writing features";
 }
 
-// A CD's second session: the gap for lead-out, lead-in and pre-gap, the raw
-// TOC with a B0 pointer per session, and the next lead-in in the disc information.
-TEST(VirtualWriter, CdRSecondSessionAndRawToc) {
+// A CD's sessions follow each other directly, unless the description asks
+// for the gaps a real CD has between them.
+TEST(VirtualWriter, CdRSessionsWithoutGapsByDefault) {
   Host host("cdr-dye1");
   ASSERT_TRUE(host.WaitReady());
+  Fill(host, 16, 5);
+  ASSERT_TRUE(host.Write10(204800, 16));
+  ASSERT_TRUE(host.CloseTrackSession(1, 2));
+  ASSERT_TRUE(host.CloseTrackSession(2, 0));
+  ASSERT_TRUE(host.TrackInformation(1, 3));
+  EXPECT_EQ(host.U32(8), 204816u);
+  ASSERT_TRUE(host.DiscInformation());
+  EXPECT_EQ(host.Head(24), (Bytes{0x00, 0x20, 0x01, 0x01, 0x03, 0x03, 0x03, 0x20, 0, 0, 0, 0, 0, 0,
+                                  0, 0, 0x00, 97, 26, 64, 0x00, 79, 59, 74}))
+      << "the ATIP's lead-in start";
+}
+
+// With gaps: lead-out, lead-in and pre-gap before each next session, the raw
+// TOC with a B0 pointer per session, and the next lead-in in the disc information.
+TEST(VirtualWriter, CdRSecondSessionWithGapsAndRawToc) {
+  const auto parsed = ParseVirtualConfig(
+      "drive = cd-rw\nmedium = cd-r\nsession = 204800\ncd-session-gaps = yes\n", "gaps.vdrive", "");
+  ASSERT_TRUE(parsed.config) << parsed.error;
+  Host host(*parsed.config);
+  ASSERT_TRUE(host.WaitReady());
+  ASSERT_TRUE(host.TrackInformation(1, 2));
+  EXPECT_EQ(host.U32(8), 216200u) << "204800 + 6750 + 4500 + 150";
   Fill(host, 16, 5);
   ASSERT_TRUE(host.Write10(216200, 16));
   ASSERT_TRUE(host.CloseTrackSession(1, 2));
