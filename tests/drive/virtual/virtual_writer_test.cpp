@@ -356,6 +356,12 @@ TEST(VirtualWriter, BufferStreamingAndPerformanceAnswers) {
   EXPECT_FALSE(host.SetStreaming(0));
   EXPECT_TRUE(host.SenseIs(5, 0x1A, 0x00)) << "a descriptor is 28 bytes";
   EXPECT_TRUE(host.SetCdSpeed(0xFFFF, 0xFFFF));
+  EXPECT_TRUE(host.RunNoData(testing::Cdb({0x54, 0x01}))) << "power calibration";
+  VirtualConfig romConfig;
+  romConfig.medium.kind = MediumKind::DvdRom;
+  Host rom(romConfig);
+  EXPECT_FALSE(rom.RunNoData(testing::Cdb({0x54, 0x01})));
+  EXPECT_TRUE(rom.SenseIs(5, 0x30, 0x00)) << "nothing to calibrate on a pressed disc";
 }
 
 // Everything written comes back in the next run: a reserved track half
