@@ -418,7 +418,7 @@ SenseCode VirtualDrive::Dispatch(const CommandBlock& cdb, DataDirection, std::ui
     case 0x4A:
       return EventStatus(cdb, reply);
     case 0x51:
-      return DiscInformation(reply);
+      return DiscInformation(cdb, reply);
     case 0x52:
       return TrackInformation(cdb, reply);
     case 0x53:

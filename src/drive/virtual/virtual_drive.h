@@ -141,7 +141,7 @@ class VirtualDrive final : public Transport {
   SenseCode EventStatus(const CommandBlock& cdb, std::vector<std::uint8_t>& out);
   SenseCode ReadCapacity(std::vector<std::uint8_t>& out);
   SenseCode ReadFormatCapacities(std::vector<std::uint8_t>& out);
-  SenseCode DiscInformation(std::vector<std::uint8_t>& out);
+  SenseCode DiscInformation(const CommandBlock& cdb, std::vector<std::uint8_t>& out);
   SenseCode TrackInformation(const CommandBlock& cdb, std::vector<std::uint8_t>& out);
   SenseCode ReadToc(const CommandBlock& cdb, std::vector<std::uint8_t>& out);
   SenseCode DiscStructure(const CommandBlock& cdb, std::vector<std::uint8_t>& out);
