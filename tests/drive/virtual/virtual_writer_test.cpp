@@ -175,6 +175,24 @@ TEST(VirtualWriter, ReservedTrackTakesDataAndIsPaddedWhenClosed) {
   EXPECT_EQ(host.in[0], 0);
   ASSERT_TRUE(host.TrackInformation(1, 2));
   EXPECT_EQ(host.Head(48), TrackInfo(2, 1, 0x21, 0x03, 0x70, 0x80, 0x231200, 0x231210, 0x7F));
+
+  // The reserved size is rounded up to the disc's writing unit.
+  struct Case {
+    const char* disc;
+    std::uint32_t track;  // the invisible track
+    std::uint32_t asked;
+    std::uint32_t size;
+  };
+  for (const Case c : {Case{"bdr", 2, 1, 32}, Case{"bdr", 2, 33, 64}, Case{"cdr-dye1", 2, 5, 5},
+                       Case{"dvdplusr", 2, 17, 32}}) {
+    SCOPED_TRACE(std::string(c.disc) + " " + std::to_string(c.asked));
+    Host other(c.disc);
+    ASSERT_TRUE(other.WaitReady());
+    ASSERT_TRUE(other.ReserveTrack(c.asked));
+    ASSERT_TRUE(other.TrackInformation(1, c.track));
+    EXPECT_EQ(other.U32(24), c.size);
+    EXPECT_EQ(other.in[6] & 0xC0, 0xC0) << "reserved and blank";
+  }
 }
 
 // Page 5 takes the write types the loaded disc can be written with.
