@@ -85,7 +85,7 @@ void Inert(QWidget* widget) {
   widget->setToolTip(kNotYet);
 }
 
-void Inert(QAction* action) {
+[[maybe_unused]] void Inert(QAction* action) {
   action->setEnabled(false);
   action->setToolTip(kNotYet);
 }
@@ -321,7 +321,7 @@ QWidget* TCorvantisMain::BuildUpdatePage() {
   cmdCheckNow_->setObjectName(QStringLiteral("cmdCheckNow"));
   auto* view = new QPushButton(QStringLiteral("&View Available Update"), page);
   view->setObjectName(QStringLiteral("cmdViewAvailableUpdate"));
-  Inert(view);
+  connect(view, &QPushButton::clicked, this, [this] { updatePage_->cmdViewAvailableUpdateClick(); });
   below->addWidget(cmdCheckNow_);
   below->addWidget(view);
   layout->addLayout(below);
@@ -399,7 +399,8 @@ void TCorvantisMain::BuildTray() {
   mnuDownload_->setEnabled(false);
   mnuInstall_ = add("mnuInstall", QStringLiteral("&Install Updates"));
   mnuInstall_->setEnabled(false);
-  Inert(add("mnuViewAvailableUpdate", QStringLiteral("&View Available Update")));
+  connect(add("mnuViewAvailableUpdate", QStringLiteral("&View Available Update")),
+          &QAction::triggered, this, [this] { updatePage_->cmdViewAvailableUpdateClick(); });
   trayMenu_->addSeparator();
   mnuDrives_ = new QMenu(QStringLiteral("Drives ..."), trayMenu_);
   mnuDrives_->setObjectName(QStringLiteral("mnuDrives"));
