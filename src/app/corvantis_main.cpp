@@ -24,6 +24,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/after_first_paint.h"
 #include "app/desktop_alert.h"
 #include "app/drive_icons.h"
 #include "app/erase/nullsweep_page.h"
@@ -408,7 +409,25 @@ void TCorvantisMain::BuildTray() {
   trayMenu_->addSeparator();
   connect(add("mnuExit", QStringLiteral("E&xit")), &QAction::triggered, this, &QWidget::close);
 
+  if (context_.trayAvailable) AttachTrayIcon();
+}
+
+void TCorvantisMain::AskTrayLater(std::function<bool()> query) {
+  if (trayIcon_ != nullptr) return;  // already known to be there
+  trayQuery_ = std::move(query);
+  trayResolved_ = false;
+}
+
+void TCorvantisMain::ResolveTray() {
+  if (trayResolved_) return;
+  trayResolved_ = true;
+  context_.trayAvailable = trayQuery_();
   if (!context_.trayAvailable) return;
+  AttachTrayIcon();
+  updatePage_->SetTray(trayIcon_);
+}
+
+void TCorvantisMain::AttachTrayIcon() {
   trayIcon_ = new QSystemTrayIcon(ApplicationIcon(), this);
   trayIcon_->setObjectName(QStringLiteral("trayIcon"));
   trayIcon_->setToolTip(windowTitle());
@@ -423,6 +442,18 @@ void TCorvantisMain::BuildTray() {
 }
 
 void TCorvantisMain::FormCreate() {
+  // Later runs start in the tray if there is one: ask now. A first run shows
+  // the window either way and asks once it is painted (the question can take
+  // a round trip to the desktop's services).
+  if (!firstRun_) ResolveTray();
+  if (!trayResolved_) {
+    show();
+    RunAfterFirstPaint(this, [this] {
+      ResolveTray();
+      if (!context_.trayAvailable) ShowStatus(QString::fromLatin1(kNoTrayStatus));
+    });
+    return;
+  }
   if (!context_.trayAvailable) {
     show();
     ShowStatus(QString::fromLatin1(kNoTrayStatus));

@@ -240,6 +240,11 @@ bool UpdatePage::IsMinimised() const {
   return controls_.window->isMinimized() || !controls_.window->isVisible();
 }
 
+void UpdatePage::SetTray(QSystemTrayIcon* tray) {
+  controls_.tray = tray;
+  SetTrayImage(trayImage_);
+}
+
 void UpdatePage::SetTrayImage(int index) {
   trayImage_ = index;
   if (controls_.tray != nullptr) {

@@ -80,6 +80,8 @@ class UpdatePage final : public UpdatePrompts {
   void cmdCloseWebMsgClick();
   // The tray entries from the update history.
   void RefreshUpdateMenu();
+  // The tray icon, once the window has found a tray.
+  void SetTray(QSystemTrayIcon* tray);
 
   bool Running() const { return running_; }
   int TrayImage() const { return trayImage_; }
