@@ -28,6 +28,7 @@
 #include "app/desktop_alert.h"
 #include "app/drive_icons.h"
 #include "app/erase/nullsweep_page.h"
+#include "app/http_module.h"
 #include "app/media_name_panel.h"
 #include "app/system_texts.h"
 #include "app/update_page.h"
@@ -35,7 +36,6 @@
 #include "app/window_prompts.h"
 #include "drive/os_info.h"
 #include "update/firmware_section.h"
-#include "update/qt_http_client.h"
 #include "update/update_settings.h"
 
 #ifndef CORVANTIS_FEEDBACK_ADDRESS
@@ -206,7 +206,7 @@ TCorvantisMain::TCorvantisMain(MainWindowContext context, QWidget* parent)
       UpdatePageControls{this, advWebMsg_, pages_, buttonColumn_, cmdCheckNow_, mnuCheckNow_,
                          mnuCheck_, mnuDownload_, mnuInstall_, trayIcon_, &countdown_, &drives_,
                          context_.prompts},
-      history_, context_.httpClients ? context_.httpClients : QtHttpClientFactory(), dataFolder_,
+      history_, context_.httpClients ? context_.httpClients : ModuleHttpClientFactory(), dataFolder_,
       QString::fromStdString(OSInfo().GetVersionText()), servers);
   connect(cmdCheckNow_, &QPushButton::clicked, this, [this] { updatePage_->cmdCheckNowClick(); });
   connect(mnuCheckNow_, &QAction::triggered, this, [this] { updatePage_->cmdCheckNowClick(); });
