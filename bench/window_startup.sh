@@ -91,4 +91,15 @@ if [ -n "$baseline" ]; then
     "idle CPU $(printf '%s\n' "${base_idle[@]}" | median) ms / 10 s"
   awk -v p="$m_start" -v b="$b_start" -v pr="$m_rss" -v br="$b_rss" 'BEGIN {
     printf "program / baseline: first paint %.2f x, RSS %+.1f MiB\n", p / b, pr - br }'
+  # On a loaded machine the medians move with the load; the ratio within each
+  # run (the two starts follow each other) and the fastest starts move less.
+  ratios=()
+  for ((i = 0; i < runs; i++)); do
+    ratios+=("$(awk -v p="${starts[$i]}" -v b="${base_starts[$i]}" 'BEGIN {printf "%.3f", p / b}')")
+  done
+  fastest=$(printf '%s\n' "${starts[@]}" | sort -n | head -1)
+  b_fastest=$(printf '%s\n' "${base_starts[@]}" | sort -n | head -1)
+  echo "per-run ratio median: $(printf '%s\n' "${ratios[@]}" | median) x;" \
+    "fastest starts: $fastest ms / $b_fastest ms =" \
+    "$(awk -v p="$fastest" -v b="$b_fastest" 'BEGIN {printf "%.2f", p / b}') x"
 fi
