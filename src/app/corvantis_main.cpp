@@ -24,10 +24,12 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/after_first_paint.h"
 #include "app/desktop_alert.h"
 #include "app/drive_icons.h"
 #include "app/erase/nullsweep_page.h"
 #include "app/glyphring_page.h"
+#include "app/http_module.h"
 #include "app/media_name_panel.h"
 #include "app/system_texts.h"
 #include "app/update_page.h"
@@ -35,7 +37,6 @@
 #include "app/window_prompts.h"
 #include "drive/os_info.h"
 #include "update/firmware_section.h"
-#include "update/qt_http_client.h"
 #include "update/update_settings.h"
 
 #ifndef CORVANTIS_FEEDBACK_ADDRESS
@@ -86,7 +87,7 @@ void Inert(QWidget* widget) {
   widget->setToolTip(kNotYet);
 }
 
-void Inert(QAction* action) {
+[[maybe_unused]] void Inert(QAction* action) {
   action->setEnabled(false);
   action->setToolTip(kNotYet);
 }
@@ -213,7 +214,7 @@ TCorvantisMain::TCorvantisMain(MainWindowContext context, QWidget* parent)
       UpdatePageControls{this, advWebMsg_, pages_, buttonColumn_, cmdCheckNow_, mnuCheckNow_,
                          mnuCheck_, mnuDownload_, mnuInstall_, trayIcon_, &countdown_, &drives_,
                          context_.prompts},
-      history_, context_.httpClients ? context_.httpClients : QtHttpClientFactory(), dataFolder_,
+      history_, context_.httpClients ? context_.httpClients : ModuleHttpClientFactory(), dataFolder_,
       QString::fromStdString(OSInfo().GetVersionText()), servers);
   connect(cmdCheckNow_, &QPushButton::clicked, this, [this] { updatePage_->cmdCheckNowClick(); });
   connect(mnuCheckNow_, &QAction::triggered, this, [this] { updatePage_->cmdCheckNowClick(); });
@@ -329,7 +330,7 @@ QWidget* TCorvantisMain::BuildUpdatePage() {
   cmdCheckNow_->setObjectName(QStringLiteral("cmdCheckNow"));
   auto* view = new QPushButton(QStringLiteral("&View Available Update"), page);
   view->setObjectName(QStringLiteral("cmdViewAvailableUpdate"));
-  Inert(view);
+  connect(view, &QPushButton::clicked, this, [this] { updatePage_->cmdViewAvailableUpdateClick(); });
   below->addWidget(cmdCheckNow_);
   below->addWidget(view);
   layout->addLayout(below);
@@ -386,7 +387,8 @@ void TCorvantisMain::BuildTray() {
   mnuDownload_->setEnabled(false);
   mnuInstall_ = add("mnuInstall", QStringLiteral("&Install Updates"));
   mnuInstall_->setEnabled(false);
-  Inert(add("mnuViewAvailableUpdate", QStringLiteral("&View Available Update")));
+  connect(add("mnuViewAvailableUpdate", QStringLiteral("&View Available Update")),
+          &QAction::triggered, this, [this] { updatePage_->cmdViewAvailableUpdateClick(); });
   trayMenu_->addSeparator();
   mnuDrives_ = new QMenu(QStringLiteral("Drives ..."), trayMenu_);
   mnuDrives_->setObjectName(QStringLiteral("mnuDrives"));
@@ -394,7 +396,25 @@ void TCorvantisMain::BuildTray() {
   trayMenu_->addSeparator();
   connect(add("mnuExit", QStringLiteral("E&xit")), &QAction::triggered, this, &QWidget::close);
 
+  if (context_.trayAvailable) AttachTrayIcon();
+}
+
+void TCorvantisMain::AskTrayLater(std::function<bool()> query) {
+  if (trayIcon_ != nullptr) return;  // already known to be there
+  trayQuery_ = std::move(query);
+  trayResolved_ = false;
+}
+
+void TCorvantisMain::ResolveTray() {
+  if (trayResolved_) return;
+  trayResolved_ = true;
+  context_.trayAvailable = trayQuery_();
   if (!context_.trayAvailable) return;
+  AttachTrayIcon();
+  updatePage_->SetTray(trayIcon_);
+}
+
+void TCorvantisMain::AttachTrayIcon() {
   trayIcon_ = new QSystemTrayIcon(ApplicationIcon(), this);
   trayIcon_->setObjectName(QStringLiteral("trayIcon"));
   trayIcon_->setToolTip(windowTitle());
@@ -409,6 +429,18 @@ void TCorvantisMain::BuildTray() {
 }
 
 void TCorvantisMain::FormCreate() {
+  // Later runs start in the tray if there is one: ask now. A first run shows
+  // the window either way and asks once it is painted (the question can take
+  // a round trip to the desktop's services).
+  if (!firstRun_) ResolveTray();
+  if (!trayResolved_) {
+    show();
+    RunAfterFirstPaint(this, [this] {
+      ResolveTray();
+      if (!context_.trayAvailable) ShowStatus(QString::fromLatin1(kNoTrayStatus));
+    });
+    return;
+  }
   if (!context_.trayAvailable) {
     show();
     ShowStatus(QString::fromLatin1(kNoTrayStatus));

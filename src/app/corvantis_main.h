@@ -89,6 +89,11 @@ class TCorvantisMain : public QMainWindow {
   // notification area, the window is shown; otherwise it stays in the tray and
   // a desktop alert says so.
   void FormCreate();
+  // Asks `query` whether the desktop has a notification area in place of the
+  // context's trayAvailable, when the answer is first needed: on a first run
+  // after the window's first paint, on later runs (which start in the tray) in
+  // FormCreate. Before FormCreate.
+  void AskTrayLater(std::function<bool()> query);
 
   // Status panel 0; lets pending events run once so the text shows at once.
   void ShowStatus(const QString& text);
@@ -142,6 +147,9 @@ class TCorvantisMain : public QMainWindow {
   QWidget* BuildPropertiesPage();
   void BuildStatusBar();
   void BuildTray();
+  void AttachTrayIcon();
+  // Asks the tray query once, and adds the tray icon where there is a tray.
+  void ResolveTray();
   void CentrePanels();
 
   void LoadSettings();
@@ -171,6 +179,8 @@ class TCorvantisMain : public QMainWindow {
   std::function<void(DownloadMode)> updateCheckHook_;
   bool firstRun_ = true;
   bool showingScan_ = false;  // ScanDrives is filling the widgets
+  std::function<bool()> trayQuery_;
+  bool trayResolved_ = true;  // whether trayAvailable holds the answer
 
   // Controls.
   QWidget* buttonColumn_ = nullptr;

@@ -97,7 +97,9 @@ int main(int argc, char* argv[]) {
   context.prompts = &prompts;
   context.documentsPath = GetMyDocumentsPath();
   context.executablePath = QApplication::applicationFilePath();
-  context.trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+  // The window asks when it needs the answer (AskTrayLater), not before its
+  // first paint.
+  context.trayAvailable = false;
   context.deviceManagerFactory = [] { return std::make_unique<TDevMgr>(); };
   context.updateServers =
       ResolveUpdateServers(options->updateServer, options->mirrorServer, *context.settings);
@@ -130,6 +132,7 @@ int main(int argc, char* argv[]) {
   FirstPaintReporter reporter;
   if (qEnvironmentVariableIsSet("CORVANTIS_REPORT_FIRST_PAINT"))
     window.installEventFilter(&reporter);
+  window.AskTrayLater([] { return QSystemTrayIcon::isSystemTrayAvailable(); });
   window.FormCreate();
   // A settings or history file that was refused (a link, a FIFO, too large)
   // shows in the status bar once the window is up; later ones follow.

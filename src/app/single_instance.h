@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/instance_lock.h"
+#include "app/local_socket.h"
 
-#include <QLocalServer>
 #include <QObject>
 #include <QString>
 
@@ -59,11 +59,9 @@ class SingleInstance : public QObject {
   void RestoreRequested(int parameter);
 
  private:
-  void AcceptConnections();
-
   QString socketPath_;
   InstanceLock lock_;
-  QLocalServer server_;
+  LocalSocketServer server_;
 };
 
 }  // namespace corvantis

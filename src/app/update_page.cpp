@@ -39,7 +39,7 @@ CheckMode CheckModeFor(DownloadMode mode) {
 UpdatePage::UpdatePage(UpdatePageControls controls, UpdateHistory& history,
                        HttpClientFactory clients, QString dataFolder, QString versionText,
                        UpdateServers servers)
-    : controls_(controls), history_(history) {
+    : controls_(controls), history_(history), clients_(clients), dataFolder_(dataFolder) {
   manager_ = std::make_unique<UpdateManager>(std::move(clients), *this, history_,
                                              std::move(dataFolder), std::move(versionText),
                                              std::move(servers));
@@ -114,6 +114,40 @@ void UpdatePage::mnuDownloadClick() {
 
 void UpdatePage::mnuInstallClick() {
   RunGuarded(false, [this] { manager_->InstallPending(); });
+}
+
+AvailableUpdateContext UpdatePage::DialogContext() {
+  AvailableUpdateContext context;
+  context.history = &history_;
+  context.clients = clients_;
+  context.dataFolder = dataFolder_;
+  context.prompts = controls_.prompts;
+  context.runExclusive = [this](const std::function<void()>& work) {
+    return RunGuarded(false, [&work] { work(); });
+  };
+  context.installerStarted = [this] { manager_->NoteInstallerStarted(); };
+  return context;
+}
+
+void UpdatePage::cmdViewAvailableUpdateClick() {
+  if (dialog_ != nullptr) {
+    dialog_->raise();
+    dialog_->activateWindow();
+    return;
+  }
+  // A running check or download lets events run; the dialog waits for its end.
+  if (running_) {
+    ShowStatus(QString::fromLatin1(kUpdateRunRefused));
+    return;
+  }
+  {
+    TViewAvailableUpdate dialog(DialogContext(), controls_.window);
+    dialog_ = &dialog;
+    dialog.exec();
+    dialog_ = nullptr;
+  }
+  // The dialog's actions change what the tray offers.
+  RefreshUpdateMenu();
 }
 
 void UpdatePage::cmdCloseWebMsgClick() {
@@ -204,6 +238,11 @@ void UpdatePage::SetUpdateEntries(const UpdateMenuState& state) {
 bool UpdatePage::IsMinimised() const {
   // In the tray the window is hidden.
   return controls_.window->isMinimized() || !controls_.window->isVisible();
+}
+
+void UpdatePage::SetTray(QSystemTrayIcon* tray) {
+  controls_.tray = tray;
+  SetTrayImage(trayImage_);
 }
 
 void UpdatePage::SetTrayImage(int index) {

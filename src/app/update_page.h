@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/available_updates_dialog.h"
 #include "app/update_plan.h"
 #include "update/http_client.h"
 #include "update/update_manager.h"
@@ -69,10 +70,18 @@ class UpdatePage final : public UpdatePrompts {
   void mnuInstallClick();
   // The countdown reached zero: the check in the stored download mode.
   void RunScheduledCheck(DownloadMode mode);
+  // "&View Available Update" on the page and in the tray: the available-update
+  // dialog, modal; refused while an update run is running, raised when open.
+  void cmdViewAvailableUpdateClick();
+  // What the dialog works with: this page's history, HTTP clients, data folder
+  // and prompts; its actions run as the one update run.
+  AvailableUpdateContext DialogContext();
   // The web panel's "X": hides the panel and cancels a running check or download.
   void cmdCloseWebMsgClick();
   // The tray entries from the update history.
   void RefreshUpdateMenu();
+  // The tray icon, once the window has found a tray.
+  void SetTray(QSystemTrayIcon* tray);
 
   bool Running() const { return running_; }
   int TrayImage() const { return trayImage_; }
@@ -107,6 +116,9 @@ class UpdatePage final : public UpdatePrompts {
 
   UpdatePageControls controls_;
   UpdateHistory& history_;
+  HttpClientFactory clients_;
+  QString dataFolder_;
+  TViewAvailableUpdate* dialog_ = nullptr;  // while it is open
   std::unique_ptr<UpdateManager> manager_;
   bool running_ = false;
   int trayImage_ = 0;

@@ -14,16 +14,12 @@ namespace corvantis {
 
 WebMessagePanel::WebMessagePanel(QWidget* parent)
     : QFrame(parent),
-      memo_(new QPlainTextEdit(this)),
       close_(new QPushButton(QStringLiteral("X"), this)) {
   setObjectName(QStringLiteral("advWebMsg"));
-  memo_->setObjectName(QStringLiteral("memWebMsg"));
   close_->setObjectName(QStringLiteral("cmdCloseWebMsg"));
   setFrameShape(QFrame::Box);
   setAutoFillBackground(true);
   setCursor(Qt::SizeAllCursor);
-  memo_->setReadOnly(true);
-  memo_->setCursor(Qt::IBeamCursor);
   close_->setFixedWidth(28);
   close_->setCursor(Qt::ArrowCursor);
 
@@ -32,16 +28,28 @@ WebMessagePanel::WebMessagePanel(QWidget* parent)
   caption->addWidget(close_);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(caption);
-  layout->addWidget(memo_, 1);
+  layout_ = layout;
   resize(420, 240);
   connect(close_, &QPushButton::clicked, this, &WebMessagePanel::CloseClicked);
 }
 
+QPlainTextEdit* WebMessagePanel::Memo() {
+  if (memo_ == nullptr) {
+    memo_ = new QPlainTextEdit(this);
+    memo_->setObjectName(QStringLiteral("memWebMsg"));
+    memo_->setReadOnly(true);
+    memo_->setCursor(Qt::IBeamCursor);
+    layout_->addWidget(memo_, 1);
+  }
+  return memo_;
+}
+
 void WebMessagePanel::AddLine(const QString& line) {
-  memo_->appendPlainText(line);
+  Memo()->appendPlainText(line);
 }
 
 void WebMessagePanel::ReplaceLastLine(const QString& line) {
+  Memo();
   if (memo_->document()->isEmpty()) {
     memo_->appendPlainText(line);
     return;

@@ -5,6 +5,7 @@
 
 class QPlainTextEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace corvantis {
 
@@ -16,7 +17,8 @@ class WebMessagePanel : public QFrame {
  public:
   explicit WebMessagePanel(QWidget* parent = nullptr);
 
-  QPlainTextEdit* Memo() const { return memo_; }
+  // The text of the panel, made when first needed (most starts never check).
+  QPlainTextEdit* Memo();
   void AddLine(const QString& line);
   // Replaces the last line (a new one when the panel is empty).
   void ReplaceLastLine(const QString& line);
@@ -30,8 +32,9 @@ class WebMessagePanel : public QFrame {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  QPlainTextEdit* memo_;
+  QPlainTextEdit* memo_ = nullptr;
   QPushButton* close_;
+  QVBoxLayout* layout_ = nullptr;
   bool dragging_ = false;
   QPoint grab_;  // where the panel was grabbed, in its own coordinates
 };

@@ -1,10 +1,14 @@
-// Writes a picture of each page of the main window, of the tray menu and of the
-// "Drives ..." menu, for review without a desktop:
+// Writes a picture of each page of the main window, of the tray menu, of the
+// "Drives ..." menu, and of an update check (the web panel while it runs, the
+// "New update found" box and the available-update dialog after it, against
+// canned answers), for review without a desktop:
 //   QT_QPA_PLATFORM=offscreen corvantis-window-shots OUTDIR [VIRTUAL-DRIVE...]
 // The window runs on the named virtual drives (default: dvdr and plain-dvdr),
 // on settings in a temporary folder, as on a first run.
 #include <QApplication>
 #include <QComboBox>
+#include <QTreeWidget>
+#include <QUrl>
 #include <QDir>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -12,10 +16,14 @@
 
 #include <cstdio>
 
+#include "app/available_updates_dialog.h"
 #include "app/corvantis_main.h"
 #include "app/desktop_alert.h"
+#include "app/update_page.h"
 #include "app/window_prompts.h"
+#include "common/message_boxes.h"
 #include "common/settings_store_linux.h"
+#include "common/task_message_dialog.h"
 #include "common/wall_clock.h"
 #include "drive/default_drive_host.h"
 
@@ -23,8 +31,50 @@ using namespace corvantis;
 
 namespace {
 
+bool Save(QWidget* widget, const QString& path);
+
+// Answers of an update server that has a newer program and newer firmware for
+// every drive; files are a few bytes.
+class CannedHttpClient final : public HttpClient {
+ public:
+  HttpResult Get(const QUrl& url) override {
+    HttpResult result;
+    result.status = 200;
+    const bool program = url.path().contains(u"AppDownload");
+    result.body =
+        program ? QByteArray("<span>APP_LINK=http://updates.invalid/files/CorvantisSetup</span>"
+                             "<span>APP_NAME=CorvantisSetup</span><span>APP_VER=9.9.9</span>"
+                             "<span>APP_DESCRIPTION_1=Faster drive scans.\n</span>"
+                             "<span>APP_DESCRIPTION_2=Erase shows the time left.</span>")
+                : QByteArray("<span>APP_LINK=http://updates.invalid/files/Flash</span>"
+                             "<span>APP_NAME=DvdrFlash</span><span>APP_VER=1.01</span>"
+                             "<span>APP_DESCRIPTION_1=Reads more DVD+R DL discs.</span>");
+    result.received = result.body.size();
+    return result;
+  }
+  HttpResult PostEmptyForm(const QUrl& url) override { return Get(url); }
+  HttpResult Download(const QUrl&, const HttpSink& sink, const HttpProgress& progress) override {
+    const QByteArray bytes = "MZ canned installer";
+    HttpResult result;
+    result.status = 200;
+    result.announced = bytes.size();
+    progress(bytes.size(), bytes.size());
+    if (!sink(bytes)) result.failure = HttpFailure::WriteFailed;
+    result.received = bytes.size();
+    return result;
+  }
+  void SetCancelCheck(std::function<bool()>) override {}
+};
+
 class NoPrompts final : public WindowPrompts {
  public:
+  // During an update check: pictures of the window and of the first "New update
+  // found" box; every such box is answered Cancel.
+  QWidget* window = nullptr;
+  QDir out;
+  bool ok = true;
+  int taskDialogs = 0;
+
   void ShowError(const QString& message, QWidget*) override {
     std::fprintf(stderr, "error box: %s\n", qPrintable(message));
   }
@@ -32,9 +82,25 @@ class NoPrompts final : public WindowPrompts {
   void ShowInformation(const QString& message, QWidget*) override {
     std::fprintf(stderr, "information box: %s\n", qPrintable(message));
   }
-  bool ShowTaskDialog(int, int, const QString&, const QString&, const QString&, const QString&,
-                      const QString&, QWidget*) override {
-    return true;
+  bool ShowTaskDialog(int icon, int buttons, const QString& title, const QString& message,
+                      const QString& expanderCaption, const QString& expanderText,
+                      const QString& footer, QWidget* owner) override {
+    if (taskDialogs++ > 0 || window == nullptr) return false;
+    QApplication::processEvents();
+    ok = Save(window, out.filePath("update-check-web-panel.png")) && ok;
+    TTaskMessageDialog box(owner);
+    box.SetIconKind(icon);
+    box.SetButtons(buttons);
+    box.SetTitle(title, kMessageFontName, kMessageFontSize);
+    box.SetMasterMessage(message, kMessageFontName, kMessageFontSize);
+    box.SetFooterMessage(footer, kMessageFontName, kMessageFontSize);
+    box.SetExpandControlMessage(expanderCaption, kMessageFontName, kMessageFontSize);
+    box.SetExpandText(expanderText, kMessageFontName, kMessageFontSize);
+    box.show();
+    QApplication::processEvents();
+    ok = Save(&box, out.filePath("update-new-update-found.png")) && ok;
+    box.close();
+    return false;
   }
 };
 
@@ -73,8 +139,8 @@ int main(int argc, char* argv[]) {
                             QStringLiteral("/usr/bin/corvantis"),
                             false,
                             {},
-                            {},
-                            {}};
+                            {QStringLiteral("updates.invalid"), QStringLiteral("mirror.invalid")},
+                            [] { return std::make_unique<CannedHttpClient>(); }};
   TCorvantisMain window(context);
   window.FormCreate();
 
@@ -94,5 +160,21 @@ int main(int argc, char* argv[]) {
   ok = Save(window.TrayMenu(), out.filePath("tray-menu.png")) && ok;
   window.DrivesMenu()->adjustSize();
   ok = Save(window.DrivesMenu(), out.filePath("drives-menu.png")) && ok;
+
+  // An update check from the update page, answered Cancel; then the
+  // available-update dialog after downloading the program's item again.
+  window.cmdFuncClick(1);
+  prompts.window = &window;
+  prompts.out = out;
+  window.Updates().cmdCheckNowClick();
+  ok = prompts.ok && ok;
+  {
+    TViewAvailableUpdate dialog(window.Updates().DialogContext(), &window);
+    dialog.show();
+    dialog.List()->setCurrentItem(dialog.List()->topLevelItem(0));
+    dialog.mnuDownloadAgainClick();
+    QApplication::processEvents();
+    ok = Save(&dialog, out.filePath("available-updates.png")) && ok;
+  }
   return ok ? 0 : 1;
 }

@@ -233,11 +233,13 @@ UpdateCheckReport UpdateManager::CheckForUpdates(CheckMode mode) {
     info.foundGroupPresent = true;
     info.bUpdateFound = true;
     info.aLastCheckTime = history_.NowText();
+    // Kept with the item, so a later download or start can be checked against it.
+    info.Sha256 = AnswerDigest();
     history_.SaveUpdateInfo(info);
     if (!interactive) SetEntries(true, entries_.installEnabled);
   };
   const auto download = [&](ProgramUpdateInfo& info, UpdateItemReport& item) {
-    item.sha256 = AnswerDigest();
+    item.sha256 = info.Sha256;
     downloadOk_ = DownloadUpdate(info, item.sha256);
     item.verified = downloadOk_ && lastVerified_;
     item.downloadProblem = downloadOk_ ? QString() : lastProblem_;

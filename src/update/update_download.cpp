@@ -129,7 +129,8 @@ bool UpdateManager::DownloadToFile(const QString& url, const QString& path, cons
   return true;
 }
 
-bool UpdateManager::DownloadUpdate(ProgramUpdateInfo& info, const QString& sha256) {
+bool UpdateManager::DownloadUpdate(ProgramUpdateInfo& info, const QString& sha256,
+                                   bool keepEarlierFile) {
   lastProblem_.clear();
   lastVerified_ = false;
   const QString fileName = UpdateFileName(info.Name, info.Version);
@@ -143,7 +144,7 @@ bool UpdateManager::DownloadUpdate(ProgramUpdateInfo& info, const QString& sha25
   if (!why.isEmpty()) {
     problem = QStringLiteral("the file name \"%1\" is refused: %2").arg(Printable(fileName), why);
   } else {
-    QFile::remove(target);
+    if (!keepEarlierFile) QFile::remove(target);
     if (DownloadToFile(info.Link, target, sha256, problem) && QFileInfo::exists(target)) {
       info.TargetFile = target;
       return true;
@@ -185,7 +186,7 @@ bool UpdateManager::DownloadPending() {
     history_.LoadUpdateInfo(info, section);
     if (!info.bUpdateFound || info.bDownloadComplete) continue;
     prompts_.ShowStatus(QStringLiteral("Downloading ") + Printable(info.Name));
-    if (DownloadUpdate(info)) {
+    if (DownloadUpdate(info, info.Sha256)) {
       info.bDownloadComplete = true;
       info.aLastDownloadTime = history_.NowText();
       history_.SaveUpdateInfo(info);

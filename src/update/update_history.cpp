@@ -19,6 +19,7 @@ constexpr QStringView kNameKey = u"Name";
 constexpr QStringView kVersionKey = u"Version";
 constexpr QStringView kDescriptionKey = u"Description";
 constexpr QStringView kLastCheckTimeKey = u"aLastCheckTime";
+constexpr QStringView kSha256Key = u"Sha256";
 constexpr QStringView kDownloadCompleteKey = u"bDownloadComplete";
 constexpr QStringView kTargetFileKey = u"TargetFile";
 constexpr QStringView kLastDownloadTimeKey = u"aLastDownloadTime";
@@ -180,6 +181,7 @@ bool UpdateHistory::SaveUpdateInfo(const ProgramUpdateInfo& info) {
     ok = put(kVersionKey, info.Version) && ok;
     ok = put(kDescriptionKey, info.Description) && ok;
     ok = put(kLastCheckTimeKey, info.aLastCheckTime) && ok;
+    if (!info.Sha256.isEmpty()) ok = put(kSha256Key, info.Sha256) && ok;
   }
   if (info.downloadGroupPresent) {
     ok = put(kDownloadCompleteKey, FlagText(info.bDownloadComplete)) && ok;
@@ -209,6 +211,7 @@ void UpdateHistory::LoadUpdateInfo(ProgramUpdateInfo& info, const QString& secti
   info.Name = ReadText(document, section, kNameKey);
   info.Version = ReadText(document, section, kVersionKey);
   info.Description = ReadText(document, section, kDescriptionKey);
+  info.Sha256 = ReadText(document, section, kSha256Key);
   info.TargetFile = ReadText(document, section, kTargetFileKey);
   info.section = section;
 }

@@ -15,7 +15,8 @@ namespace corvantis {
 // manager records it in the history file.
 struct ProgramUpdateInfo {
   // Which groups of keys are valid and written on save.
-  bool foundGroupPresent = false;  // bUpdateFound, Link, Name, Version, Description, aLastCheckTime
+  bool foundGroupPresent = false;  // bUpdateFound, Link, Name, Version, Description, aLastCheckTime,
+                                   // Sha256
   bool downloadGroupPresent = false;  // bDownloadComplete, TargetFile, aLastDownloadTime
   bool executedGroupPresent = false;  // bExecuted, aLastExecuteTime
 
@@ -29,6 +30,10 @@ struct ProgramUpdateInfo {
   QString Name;         // display name from the server
   QString Version;      // version text from the server
   QString Description;  // release note; line breaks are stored as "/n" and "/r"
+  // The SHA-256 of the file as the server's answer gave it (lower-case hex), empty
+  // when the answer had none. Part of the found group; stored as "Sha256" only when
+  // not empty, so items without one keep the file's traditional keys.
+  QString Sha256;
   QString TargetFile;   // full path of the downloaded file
   QString section;      // the item's section in the history file
 

@@ -131,8 +131,11 @@ class UpdateManager {
   const QString& LastAnswer() const { return lastAnswer_; }
 
   // Fetches the item's file into the data folder and sets its TargetFile.
-  // `sha256`: the digest from the answer (empty when it carried none).
-  bool DownloadUpdate(ProgramUpdateInfo& info, const QString& sha256 = {});
+  // `sha256`: the digest from the answer (empty when it carried none). An
+  // earlier file of the same name is deleted first, unless `keepEarlierFile`:
+  // then it is replaced only by a complete (and matching) new one.
+  bool DownloadUpdate(ProgramUpdateInfo& info, const QString& sha256 = {},
+                      bool keepEarlierFile = false);
   // Fetches `url` into a temporary file beside `path` and renames it over
   // `path` only when complete and, with `sha256`, matching it. False with
   // `problem` set on every failure; nothing is left at `path` then.
@@ -152,6 +155,9 @@ class UpdateManager {
   void RequestCancel() { cancelRequested_ = true; }
   bool CancelRequested() const { return cancelRequested_; }
   bool RescanBeforeCheck() const { return rescanBeforeCheck_; }
+  // An installer was started by another manager (the available-update dialog's):
+  // the drives are scanned again before the next check.
+  void NoteInstallerStarted() { rescanBeforeCheck_ = true; }
   const UpdateMenuState& Entries() const { return entries_; }
   const ProgramUpdateInfo& ApplicationItem() const { return appUpdate_; }
 

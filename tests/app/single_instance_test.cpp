@@ -1,6 +1,8 @@
 #include "app/single_instance.h"
 #include "app/instance_lock.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
@@ -50,6 +52,31 @@ TEST(SingleInstance, SocketIsTheUsersAloneAndADeadOneIsTakenOver) {
   SingleInstance next(path);
   EXPECT_EQ(next.Listen(), SingleInstance::ListenResult::Listening);
   EXPECT_FALSE(SingleInstance(dir.filePath("nobody")).SendRestoreRequest(119, 200));
+}
+
+TEST(SingleInstance, RequestsArriveLineByLineAndOverlongLinesAreNotHeard) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("Corvantis-test");
+  SingleInstance first(path);
+  ASSERT_EQ(first.Listen(), SingleInstance::ListenResult::Listening);
+  std::vector<int> heard;
+  QObject::connect(&first, &SingleInstance::RestoreRequested,
+                   [&](int parameter) { heard.push_back(parameter); });
+  const auto wait = [&](std::size_t count) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (heard.size() < count && elapsed.elapsed() < 3000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  };
+  // Two lines in one connection; a line longer than any request; one that
+  // never ends.
+  ASSERT_TRUE(SendToLocalSocket(path, "restore 119\nrestore 7\n", 1000));
+  ASSERT_TRUE(SendToLocalSocket(path, QByteArray(100, ' ') + "restore 3\n", 1000));
+  ASSERT_TRUE(SendToLocalSocket(path, "restore 4" + QByteArray(200, ' '), 1000));
+  ASSERT_TRUE(first.SendRestoreRequest(5));
+  wait(3);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(heard, (std::vector<int>{119, 7, 5}));
 }
 
 // The lock decides, not the socket: while one instance holds it, another

@@ -237,7 +237,31 @@ TEST_F(UpdateDownloadTest, ADownloadingCheckRecordsTheVerifiedFile) {
   EXPECT_FALSE(stored.bExecuted);
   EXPECT_EQ(stored.TargetFile, data_ + "/CorvantisSetup.EXE");
   EXPECT_EQ(stored.aLastDownloadTime, "2010/05/03 14:05:07");
+  // The digest stays with the item, for a later download or start.
+  EXPECT_EQ(stored.Sha256, kPayloadSha256);
   EXPECT_EQ(prompts_.entries, (UpdateMenuState{false, true}));
+}
+
+TEST_F(UpdateDownloadTest, TheTrayDownloadChecksTheDigestTheItemWasFoundWith) {
+  server_.SetHandler([](const HttpRequestSeen&) { return Body(kPayload); });
+  for (const auto& [section, digest] : {std::pair{QString("CORVANTIS"), kOtherSha256},
+                                        std::pair{QString("/dev/sr0DRIVE"), kPayloadSha256}}) {
+    ProgramUpdateInfo info = Item(section == "CORVANTIS" ? "Setup" : "Flash", "2");
+    info.section = section;
+    info.foundGroupPresent = info.bUpdateFound = true;
+    info.Sha256 = digest;
+    ASSERT_TRUE(history_.SaveUpdateInfo(info));
+  }
+  EXPECT_FALSE(manager_->DownloadPending());
+  ProgramUpdateInfo stored;
+  history_.LoadUpdateInfo(stored, "CORVANTIS");
+  EXPECT_FALSE(stored.bDownloadComplete);
+  history_.LoadUpdateInfo(stored, "/dev/sr0DRIVE");
+  EXPECT_TRUE(stored.bDownloadComplete);
+  EXPECT_EQ(DataFiles(), QStringList({"Flash2.exe"}));
+  EXPECT_TRUE(prompts_.statuses.contains(
+      "Unable to download Setup: the file does not match its SHA-256 digest (expected " +
+      kOtherSha256 + ", got " + kPayloadSha256 + ")"));
 }
 
 TEST_F(UpdateDownloadTest, ADigestMismatchInACheckLeavesTheItemFound) {

@@ -105,6 +105,24 @@ TEST_F(UpdateHistoryTest, SaveWritesThePlainFileFormat) {
   EXPECT_EQ(history_.NowText(), "2010/05/03 14:05:07");
 }
 
+TEST_F(UpdateHistoryTest, ADigestIsStoredWithTheFoundGroupOnlyWhenThereIsOne) {
+  ProgramUpdateInfo info = Found(kApp);
+  info.Sha256 = "9dd387cc3fc42e2c8d53591a578dabe345aa8c0e475e48a7fd93dfc4e8b3dee7";
+  ASSERT_TRUE(history_.SaveUpdateInfo(info));
+  EXPECT_EQ(FileText(),
+            "[CORVANTIS]\nDate=2010/05/03\nTime=14:05:07\nbUpdateFound=1\n"
+            "Link=http://updates.example/files/Setup.exe\nName=CorvantisSetup\nVersion=1.21.0\n"
+            "Description=First.Second\naLastCheckTime=2010/05/03 14:00:00\n"
+            "Sha256=9dd387cc3fc42e2c8d53591a578dabe345aa8c0e475e48a7fd93dfc4e8b3dee7\n");
+  EXPECT_EQ(Load(kApp).Sha256, "9dd387cc3fc42e2c8d53591a578dabe345aa8c0e475e48a7fd93dfc4e8b3dee7");
+  // Not part of the other groups.
+  info.foundGroupPresent = false;
+  info.downloadGroupPresent = true;
+  ASSERT_TRUE(history_.SaveUpdateInfo(info));
+  EXPECT_FALSE(FileText().contains("Sha256"));
+  EXPECT_EQ(Load(kApp).Sha256, "");
+}
+
 TEST_F(UpdateHistoryTest, AnItemMovesThroughItsStatesAndKeepsItsKeys) {
   ASSERT_TRUE(history_.SaveUpdateInfo(Found(kDriveA)));
   EXPECT_EQ(history_.RefreshUpdateMenu(), (UpdateMenuState{true, false}));

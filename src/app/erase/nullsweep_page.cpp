@@ -79,10 +79,10 @@ QPixmap TextPicture(const QString& title, const QString& text, const QFont& base
   return pixmap;
 }
 
-QLabel* Picture(QWidget* parent, const char* name, const QPixmap& pixmap) {
+// A place for a picture, hidden and empty until first shown.
+QLabel* Picture(QWidget* parent, const char* name) {
   auto* label = new QLabel(parent);
   label->setObjectName(QString::fromLatin1(name));
-  label->setPixmap(pixmap);
   label->hide();
   return label;
 }
@@ -108,21 +108,10 @@ NullsweepPage::NullsweepPage(QWidget* parent)
       cboNullsweepDrive_(new QComboBox(this)),
       cmdQuickErase_(new QPushButton(QStringLiteral("&Quick Erase"), this)),
       cmdFullErase_(new QPushButton(QStringLiteral("&Full Erase"), this)),
-      imgQuickErase_(Picture(this, "imgQuickErase", DiscPicture(true))),
-      imgQuickEraseText_(
-          Picture(this, "imgQuickEraseText",
-                  TextPicture(QStringLiteral("Quick Erase"),
-                              QStringLiteral("Overwrites the start of every track and the disc's "
-                                             "lead-in and management areas. Takes a few minutes."),
-                              font()))),
-      imgFullErase_(Picture(this, "imgFullErase", DiscPicture(false))),
-      imgFullEraseText_(
-          Picture(this, "imgFullEraseText",
-                  TextPicture(QStringLiteral("Full Erase"),
-                              QStringLiteral("Overwrites everything recorded on the disc, then its "
-                                             "lead-in and management areas. Takes as long as "
-                                             "writing the disc."),
-                              font()))) {
+      imgQuickErase_(Picture(this, "imgQuickErase")),
+      imgQuickEraseText_(Picture(this, "imgQuickEraseText")),
+      imgFullErase_(Picture(this, "imgFullErase")),
+      imgFullEraseText_(Picture(this, "imgFullEraseText")) {
   setObjectName(QStringLiteral("AdvTabSheet3"));
   cboNullsweepDrive_->setObjectName(QStringLiteral("cboNullsweepDrive"));
   cmdQuickErase_->setObjectName(QStringLiteral("cmdQuickErase"));
@@ -225,7 +214,26 @@ bool NullsweepPage::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+void NullsweepPage::DrawPictures() {
+  if (picturesDrawn_) return;
+  picturesDrawn_ = true;
+  imgQuickErase_->setPixmap(DiscPicture(true));
+  imgQuickEraseText_->setPixmap(
+      TextPicture(QStringLiteral("Quick Erase"),
+                  QStringLiteral("Overwrites the start of every track and the disc's lead-in and "
+                                 "management areas. Takes a few minutes."),
+                  font()));
+  imgFullErase_->setPixmap(DiscPicture(false));
+  imgFullEraseText_->setPixmap(
+      TextPicture(QStringLiteral("Full Erase"),
+                  QStringLiteral("Overwrites everything recorded on the disc, then its lead-in "
+                                 "and management areas. Takes as long as writing the disc."),
+                  font()));
+}
+
 void NullsweepPage::ShowPictures(bool quick) {
+  // Drawn when first needed: most starts never show them.
+  DrawPictures();
   HidePictures(!quick);
   (quick ? imgQuickErase_ : imgFullErase_)->show();
   (quick ? imgQuickEraseText_ : imgFullEraseText_)->show();

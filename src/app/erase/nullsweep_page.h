@@ -73,6 +73,7 @@ class NullsweepPage final : public QWidget, private EraseReporter {
  private:
   void cmdQuickEraseClick();
   void cmdFullEraseClick();
+  void DrawPictures();
   // Shows the pictures of one button and hides the other's.
   void ShowPictures(bool quick);
   void HidePictures(bool quick);
@@ -98,6 +99,7 @@ class NullsweepPage final : public QWidget, private EraseReporter {
   ErasePrompts* prompts_ = nullptr;
   bool drivesAvailable_ = false;
   bool erasing_ = false;
+  bool picturesDrawn_ = false;
 };
 
 }  // namespace corvantis

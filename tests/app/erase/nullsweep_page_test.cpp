@@ -102,6 +102,8 @@ TEST_F(NullsweepPageTest, PicturesFollowTheMouse) {
     for (const char* name : full) EXPECT_EQ(Shown(name), f) << name;
   };
   expect(false, false);
+  // Drawn only when first shown, not with the page.
+  EXPECT_TRUE(page_.findChild<QLabel*>("imgFullEraseText")->pixmap().isNull());
   Send(page_.QuickEraseButton(), QEvent::Enter);
   expect(true, false);
   Send(page_.FullEraseButton(), QEvent::MouseMove);
@@ -110,7 +112,8 @@ TEST_F(NullsweepPageTest, PicturesFollowTheMouse) {
   expect(false, true);
   Send(page_.FullEraseButton(), QEvent::Leave);
   expect(false, false);
-  EXPECT_FALSE(page_.findChild<QLabel*>("imgQuickErase")->pixmap().isNull());
+  for (const char* name : {"imgQuickErase", "imgQuickEraseText", "imgFullErase", "imgFullEraseText"})
+    EXPECT_FALSE(page_.findChild<QLabel*>(name)->pixmap().isNull()) << name;
 }
 
 TEST_F(NullsweepPageTest, ControlsAreDisabledWhileTheWindowKeepsWorking) {
