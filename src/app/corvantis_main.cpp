@@ -49,7 +49,6 @@ namespace {
 constexpr int kTimerIntervalMs = 1000;
 constexpr int kGlyphringPage = 1;
 constexpr int kErasePage = 2;
-const QString kNotYet = QStringLiteral("Not available in this version yet.");
 
 struct FunctionButton {
   const char* caption;
@@ -80,16 +79,6 @@ QLabel* PageTitle(const QString& text, QWidget* parent) {
   big.setBold(true);
   title->setFont(big);
   return title;
-}
-
-void Inert(QWidget* widget) {
-  widget->setEnabled(false);
-  widget->setToolTip(kNotYet);
-}
-
-[[maybe_unused]] void Inert(QAction* action) {
-  action->setEnabled(false);
-  action->setToolTip(kNotYet);
 }
 
 }  // namespace
