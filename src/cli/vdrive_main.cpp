@@ -63,7 +63,10 @@ int Serve(const std::string& spec, std::string socketPath, bool log) {
               << "; make sure its folder exists and can be written\n";
     return 1;
   }
-  std::cout << "corvantis-vdrive: stopped; " << drive.Describe() << " saved its state" << std::endl;
+  std::cout << "corvantis-vdrive: stopped";
+  if (const auto& overlay = drive.Config().medium.overlayPath; !overlay.empty())
+    std::cout << "; the written data is kept in " << overlay;
+  std::cout << std::endl;
   return 0;
 }
 

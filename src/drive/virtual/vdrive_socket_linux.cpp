@@ -184,7 +184,11 @@ bool ServeOnSocket(DriveServer& server, const std::string& socketPath,
       ok = false;
       break;
     }
-    if (watched[1].revents) break;
+    if (watched[1].revents) {
+      signalfd_siginfo taken{};  // taken here, so it is not raised once unblocked
+      if (::read(signals, &taken, sizeof taken) < 0 && errno == EINTR) continue;
+      break;
+    }
     reap();
     if (!(watched[0].revents & POLLIN)) continue;
     const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
