@@ -17,6 +17,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <pthread.h>
 #include <scsi/scsi.h>
 #include <scsi/sg.h>
@@ -552,11 +553,24 @@ PUBLIC int __openat64_2(int dirfd, const char* path, int flags) {
   OPEN_BODY(__openat64_2, dirfd, path, flags);
 }
 
+/* Closing the node is over when the server has let the drive go (and saved
+ * what it keeps), as a close of a device is over when the device is released.
+ * A forked child that never took its own connection leaves its parent's alone. */
+static void finish_connection(int fd) {
+  if (shutdown(fd, SHUT_WR) != 0) return;
+  char rest[64];
+  struct pollfd wait = {fd, POLLIN, 0};
+  while (poll(&wait, 1, 10000) > 0 && recv(fd, rest, sizeof rest, 0) > 0) {
+  }
+}
+
 PUBLIC int close(int fd) {
   if (is_virtual_fd(fd)) {
     pthread_mutex_lock(&table_lock);
     __atomic_store_n(&fds[fd].used, 0, __ATOMIC_RELEASE);
+    const int owner = fds[fd].pid == getpid();
     pthread_mutex_unlock(&table_lock);
+    if (owner) finish_connection(fd);
     if (trace) fprintf(stderr, "corvantis-vdrive-preload: close %d\n", fd);
   }
   RESOLVE(close);

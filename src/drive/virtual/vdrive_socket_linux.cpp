@@ -200,6 +200,9 @@ bool ServeOnSocket(DriveServer& server, const std::string& socketPath,
     connection->thread = std::thread([&server, raw, &afterClient] {
       ServeConnection(server, *raw);
       if (afterClient) afterClient();
+      // The client waits for this end before its close returns, so that the
+      // drive is free and its state saved once the close is done.
+      ::shutdown(raw->fd, SHUT_RDWR);
       raw->done = true;
     });
     connections.push_back(std::move(connection));
