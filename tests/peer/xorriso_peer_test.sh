@@ -147,7 +147,13 @@ stop_server
 
 if [ -n "${CORVANTIS_PEER_TRANSCRIPTS:-}" ]; then
   cp "$transcript" "$CORVANTIS_PEER_TRANSCRIPTS/xorriso-$medium.txt"
-  grep -F "(unknown command)" "$work/server.log" | sort -u >"$CORVANTIS_PEER_TRANSCRIPTS/xorriso-$medium-unknown.txt" || true
-  grep -F "check condition" "$work/server.log" | sort | uniq -c >"$CORVANTIS_PEER_TRANSCRIPTS/xorriso-$medium-refused.txt" || true
+  # Every opcode xorriso sent (with how often), then the commands refused.
+  {
+    echo "# opcodes sent"
+    cut -c1-2 "$work/server.log" | sort | uniq -c
+    echo "# refused (sense key 5/20/00 is an unknown command)"
+    grep -F "check condition" "$work/server.log" | sort | uniq -c || true
+  } >"$CORVANTIS_PEER_TRANSCRIPTS/xorriso-$medium-commands.txt"
+
 fi
 echo "xorriso wrote, listed and verified two sessions on a virtual $medium"
