@@ -159,15 +159,45 @@ static void check_threads(int fd) {
   CHECK(bad == 0, "%ld of 400 INQUIRYs from four threads went wrong", bad);
 }
 
+/* READ(10) of 16 blocks of the recorded session: a long reply. */
+static int read_ok(int fd) {
+  static const unsigned char cdb[10] = {0x28, 0, 0, 0, 0, 0, 0, 0, 16, 0};
+  static unsigned char data[16 * 2048];
+  unsigned char sense[32];
+  struct sg_io_hdr h;
+  return sg_command(fd, cdb, 10, SG_DXFER_FROM_DEV, data, sizeof data, &h, sense) == 0 &&
+         h.status == 0 && h.resid == 0;
+}
+
+static int tur_ok(int fd) {
+  static const unsigned char cdb[6] = {0, 0, 0, 0, 0, 0};
+  unsigned char sense[32];
+  struct sg_io_hdr h;
+  return sg_command(fd, cdb, 6, SG_DXFER_NONE, NULL, 0, &h, sense) == 0 && h.status == 0;
+}
+
+/* Parent and child talk at the same time on the descriptor they share: long
+ * replies in one, empty ones in the other. On one stream they would mix. */
 static void check_fork(int fd) {
+  int go[2];
+  if (pipe(go) != 0) return;
   pid_t child = fork();
-  if (child == 0) _exit(inquiry_ok(fd) && inquiry_ok(fd) ? 0 : 1);
-  /* The parent keeps talking while the child does. */
-  int parent_ok = inquiry_ok(fd) && inquiry_ok(fd);
+  if (child == 0) {
+    char c;
+    if (read(go[0], &c, 1) != 1) _exit(2);
+    for (int i = 0; i < 200; ++i)
+      if (!read_ok(fd)) _exit(1);
+    _exit(inquiry_ok(fd) ? 0 : 1);
+  }
+  if (write(go[1], "g", 1) != 1) return;
+  int parent_ok = 1;
+  for (int i = 0; i < 1000 && parent_ok; ++i) parent_ok = tur_ok(fd);
   int status = 0;
   waitpid(child, &status, 0);
+  close(go[0]);
+  close(go[1]);
   CHECK(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the forked child's commands");
-  CHECK(parent_ok && inquiry_ok(fd), "the parent's commands after the fork");
+  CHECK(parent_ok && inquiry_ok(fd), "the parent's commands beside the child's");
 }
 
 int main(void) {
@@ -188,10 +218,17 @@ int main(void) {
   int copy = dup(fd);
   CHECK(copy >= 0 && inquiry_ok(copy) && inquiry_ok(fd), "a duplicated descriptor works");
   close(copy);
-  close(fd);
-  fd = open(node, O_RDWR | O_EXCL | O_NONBLOCK);
-  CHECK(fd >= 0, "exclusive open again after close: %s", strerror(errno));
-  close(fd);
+  /* A close is over when the drive is free again. */
+  int reopened = 0;
+  for (int i = 0; i < 200; ++i) {
+    close(fd);
+    fd = open(node, O_RDWR | O_EXCL | O_NONBLOCK);
+    if (fd < 0) break;
+    ++reopened;
+  }
+  CHECK(reopened == 200, "exclusive open right after close, %d times of 200: %s", reopened,
+        strerror(errno));
+  if (fd >= 0) close(fd);
   if (failures == 0) printf("all preload checks passed\n");
   return failures ? 1 : 0;
 }
