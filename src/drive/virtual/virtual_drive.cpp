@@ -31,6 +31,7 @@ bool NeedsMedium(std::uint8_t op) {
     case 0x51:
     case 0x52:
     case 0x53:
+    case 0x54:
     case 0x5B:
     case 0xA8:
     case 0xAA:
@@ -422,6 +423,10 @@ SenseCode VirtualDrive::Dispatch(const CommandBlock& cdb, DataDirection, std::ui
       return TrackInformation(cdb, reply);
     case 0x53:
       return medium_->ReserveTrack(Be32(&cdb[5]));
+    case 0x54:
+      // SEND OPC INFORMATION: the power calibration always succeeds on a
+      // disc the drive can write.
+      return medium_->Writable() ? SenseCode{} : kIncompatible;
     case 0x5C:
       return ReadBufferCapacity(cdb, reply);
     case 0x55:

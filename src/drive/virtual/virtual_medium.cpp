@@ -161,7 +161,7 @@ void Medium::BuildLayout() {
 }
 
 std::uint32_t Medium::SessionGap(std::uint32_t closedSession) const {
-  if (Traits().family != F::Cd) return 0;
+  if (Traits().family != F::Cd || !config_.cdSessionGaps) return 0;
   // Lead-out (90 s after the first session, 30 s after later ones), the next
   // lead-in (60 s) and the first track's pre-gap (2 s), at 75 blocks a second.
   return (closedSession == 1 ? 6750 : 2250) + 4500 + 150;
@@ -169,7 +169,9 @@ std::uint32_t Medium::SessionGap(std::uint32_t closedSession) const {
 
 std::uint32_t Medium::NextLeadIn() const {
   const Track* blank = tracks_.empty() ? nullptr : &tracks_.back();
-  if (finalized_ || !blank || blank->state == TrackState::Closed || blank->session == 1) return 0;
+  if (finalized_ || !blank || blank->state == TrackState::Closed || blank->session == 1 ||
+      !SessionGap(1))
+    return 0;
   return blank->start - 150 - 4500;
 }
 

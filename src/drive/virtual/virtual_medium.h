@@ -143,10 +143,12 @@ class Medium {
   bool CloseTrack(std::uint32_t number);
   void CloseSession(bool allowNextSession);
   void Finalize();
-  // Blocks between the end of a closed session and the next track: a CD's
-  // lead-out, the next lead-in and the pre-gap; none on the other discs.
+  // Blocks between the end of a closed session and the next track: on a CD
+  // described with session gaps its lead-out, the next lead-in and the
+  // pre-gap; none otherwise (sessions follow each other directly).
   std::uint32_t SessionGap(std::uint32_t closedSession) const;
-  // Where the next session's lead-in starts (CD), when the disc takes one.
+  // Where the next session's lead-in starts (a CD with session gaps after
+  // its first session), else 0.
   std::uint32_t NextLeadIn() const;
 
   // Overwrites.

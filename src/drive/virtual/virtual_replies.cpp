@@ -579,11 +579,12 @@ SenseCode VirtualDrive::TrackInformation(const CommandBlock& cdb, std::vector<st
   const bool cd = traits.family == MediumFamily::Cd;
   const bool writable = track->state != TrackState::Closed && !medium_->Finalized();
   const bool blank = track->recorded == 0 && track->state != TrackState::Closed;
-  // Packet/incremental: DVD-R tracks and the CD tracks data went into in
-  // packets; DVD+R and BD-R never set it.
-  const bool incremental =
-      fixedPacket || (minusR && track->state != TrackState::Closed) ||
-      (cd && track->state == TrackState::Open && !track->reserved);
+  // Packet/incremental: every DVD-R track (written incrementally), the CD
+  // track data is going into; DVD+R and BD-R never set it. The reserved bit
+  // holds until the track is closed.
+  const bool incremental = fixedPacket || minusR ||
+                           (cd && track->state == TrackState::Open && !track->reserved);
+  const bool reserved = track->reserved && track->state != TrackState::Closed;
   out.assign(48, 0);
   out[1] = 46;
   out[2] = static_cast<std::uint8_t>(track->number);
@@ -594,7 +595,7 @@ SenseCode VirtualDrive::TrackInformation(const CommandBlock& cdb, std::vector<st
                ? static_cast<std::uint8_t>(writeParameters_[3] & 0x0F)
                : std::uint8_t{0x04};
   out[6] = static_cast<std::uint8_t>(
-      (track->reserved ? 0x80 : 0x00) | (blank ? 0x40 : 0x00) | (incremental ? 0x20 : 0x00) |
+      (reserved ? 0x80 : 0x00) | (blank ? 0x40 : 0x00) | (incremental ? 0x20 : 0x00) |
       (fixedPacket ? 0x10 : 0x00) | (blank ? 0x0F : 0x01));
   out[7] = static_cast<std::uint8_t>((writable ? 0x01 : 0x00) | (track->recorded ? 0x02 : 0x00));
   Put32(&out[8], track->start);

@@ -25,10 +25,8 @@ TEST(VirtualMediumAnswers, ReadyMadeDiscsAnswerTheDiscAndTrackQueries) {
       {"dvdr", 0x0011, 1, 0, 2, 1048576, 2298496 - 1048576, 1048576},
       {"plain-dvdr", 0x0011, 1, 0, 2, 1048576, 2298496 - 1048576, 1048576},
       {"dvdplusr", 0x001B, 1, 0, 2, 1048576, 2298496 - 1048576, 1048576},
-      // A CD's next session starts after the first session's lead-out (6750
-      // blocks), the next lead-in (4500) and the pre-gap (150).
-      {"cdr-dye1", 0x0009, 1, 0, 2, 216200, 359849 - 216200, 204800},
-      {"cdr-dye2", 0x0009, 1, 0, 2, 216200, 359849 - 216200, 204800},
+      {"cdr-dye1", 0x0009, 1, 0, 2, 204800, 359849 - 204800, 204800},
+      {"cdr-dye2", 0x0009, 1, 0, 2, 204800, 359849 - 204800, 204800},
       {"bdr", 0x0041, 1, 0, 2, 2097152, 12219392 - 2097152, 2097152},
       {"bdr-dl", 0x0041, 1, 0, 2, 14000000, 24438784 - 14000000, 14000000},
   };
@@ -85,21 +83,11 @@ TEST(VirtualMediumAnswers, CdRAtipCarriesSubTypeAndTimes) {
     EXPECT_EQ(host.in[12], 79);
     EXPECT_EQ(host.in[13], 59);
     EXPECT_EQ(host.in[14], 74);
-    // The disc information gives the last possible lead-out start at bytes
-    // 21-23, and at 17-19 the lead-in start of the next session: after the
-    // closed session (block 204800 + 6750 = 47:02:50), on a blank disc the ATIP's.
+    // The disc information repeats both times at bytes 17-19 and 21-23.
     ASSERT_TRUE(host.DiscInformation(256));
-    EXPECT_EQ(host.in[17], 47);
-    EXPECT_EQ(host.in[18], 2);
-    EXPECT_EQ(host.in[19], 50);
+    EXPECT_EQ(host.in[17], 97);
+    EXPECT_EQ(host.in[19], c.leadInFrame);
     EXPECT_EQ(host.in[21], 79);
-    auto blank = testing::ReadyMadeConfig(c.name);
-    blank.medium.sessions.clear();
-    Host empty(blank);
-    ASSERT_TRUE(empty.DiscInformation(256));
-    EXPECT_EQ(empty.in[17], 97);
-    EXPECT_EQ(empty.in[19], c.leadInFrame);
-    EXPECT_EQ(empty.in[21], 79);
     // The TOC in MSF: track 1 at 00:02:00, lead-out after the session.
     ASSERT_TRUE(host.ReadToc(true, 0, 0, 4096));
     EXPECT_EQ(host.U16(0), 18u);
