@@ -94,7 +94,7 @@ cvd_reply_frame DriveServer::Run(const cvd_command_frame& frame, const std::uint
     reply.sense[7] = 10;
     reply.sense[12] = 0x20;
     reply.resid = frame.direction == CVD_DIR_IN ? frame.allocation_length : frame.data_out_length;
-    LogCommand(frame, reply);
+    LogCommand(frame, nullptr, reply);
     return reply;
   }
 
@@ -143,11 +143,12 @@ cvd_reply_frame DriveServer::Run(const cvd_command_frame& frame, const std::uint
   reply.duration_ms = static_cast<std::uint32_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
           .count());
-  LogCommand(frame, reply);
+  LogCommand(frame, dataOut, reply);
   return reply;
 }
 
-void DriveServer::LogCommand(const cvd_command_frame& frame, const cvd_reply_frame& reply) {
+void DriveServer::LogCommand(const cvd_command_frame& frame, const std::uint8_t* dataOut,
+                             const cvd_reply_frame& reply) {
   if (!log_) return;
   char line[160];
   int used = 0;
@@ -169,6 +170,15 @@ void DriveServer::LogCommand(const cvd_command_frame& frame, const cvd_reply_fra
     text += " -> good";
     if (frame.direction == CVD_DIR_IN) text += ", " + std::to_string(reply.data_in_length) + " bytes in";
     if (frame.direction == CVD_DIR_OUT) text += ", " + std::to_string(frame.data_out_length) + " bytes out";
+  }
+  // Parameter lists (mode pages, cue sheets) are short: show them; data is not.
+  if (dataOut && frame.direction == CVD_DIR_OUT && frame.data_out_length <= 64) {
+    text += " [";
+    for (std::uint32_t i = 0; i < frame.data_out_length; ++i) {
+      std::snprintf(line, sizeof line, "%s%02X", i ? " " : "", dataOut[i]);
+      text += line;
+    }
+    text += "]";
   }
   std::lock_guard lock(mutex_);
   *log_ << text << '\n' << std::flush;

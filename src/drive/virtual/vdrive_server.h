@@ -47,7 +47,8 @@ class DriveServer {
   static cvd_reply_frame Refusal(int systemError);
 
  private:
-  void LogCommand(const cvd_command_frame& frame, const cvd_reply_frame& reply);
+  void LogCommand(const cvd_command_frame& frame, const std::uint8_t* dataOut,
+                  const cvd_reply_frame& reply);
 
   Transport& drive_;
   std::ostream* log_;

@@ -164,16 +164,20 @@ TEST(VirtualDriveServer, MalformedCommandFramesAreRefused) {
   for (const auto& c : cases) EXPECT_EQ(DriveServer::Validate(c.frame), c.error) << c.what;
 }
 
-TEST(VirtualDriveServer, LogNamesUnknownCommands) {
+TEST(VirtualDriveServer, LogNamesUnknownCommandsAndShowsParameterLists) {
   Host host("dvdr");
   std::ostringstream log;
   DriveServer server(*host.drive, &log);
   std::vector<std::uint8_t> in;
   server.Run(Frame({0x07, 0, 0, 0, 0, 0}, CVD_DIR_NONE, 0), nullptr, in);
   server.Run(Frame({0x00, 0, 0, 0, 0, 0}, CVD_DIR_NONE, 0), nullptr, in);
+  const std::uint8_t parameters[4] = {0x01, 0x02, 0xA0, 0xFF};
+  server.Run(Frame({0x3B, 0, 0, 0, 0, 0, 0, 0, 4, 0}, CVD_DIR_OUT, 4), parameters, in);
   EXPECT_EQ(log.str(),
             "07 00 00 00 00 00 -> check condition 5/20/00 (unknown command)\n"
-            "00 00 00 00 00 00 -> good\n");
+            "00 00 00 00 00 00 -> good\n"
+            "3B 00 00 00 00 00 00 00 04 00 -> check condition 5/20/00 (unknown command) "
+            "[01 02 A0 FF]\n");
 }
 
 }  // namespace
