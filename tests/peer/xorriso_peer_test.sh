@@ -83,18 +83,19 @@ toc_sessions() { grep -F "ISO session  :" "$work/last.txt"; }
 
 start_server
 
-xo -md5 on "${write_type[@]}" -dev "$node" -map "$work/in1" /s1 -commit -toc ||
-  { cat "$work/last.txt" >&2; fail "the first session"; }
-expect "Writing to '$node' completed successfully."
-expect "ISO session  :   1 ,         0 ,"
+# Session N adds the folder inN as /sN; the table of contents follows.
+write_session() {
+  local n=$1
+  xo -md5 on "${write_type[@]}" -dev "$node" -map "$work/in$n" "/s$n" -commit -toc ||
+    { cat "$work/last.txt" >&2; fail "writing session $n"; }
+  expect "Writing to '$node' completed successfully."
+  expect "ISO session  :   1 ,         0 ,"
+  expect "ISO session  :   $n ,"
+  expect "Media status : is written , is appendable"
+}
+write_session 1
 expect "Media summary: 1 session,"
-expect "Media status : is written , is appendable"
-
-xo -md5 on "${write_type[@]}" -dev "$node" -map "$work/in2" /s2 -commit -toc ||
-  { cat "$work/last.txt" >&2; fail "the second session"; }
-expect "Writing to '$node' completed successfully."
-expect "ISO session  :   1 ,         0 ,"
-expect "ISO session  :   2 ,"
+write_session 2
 expect "Media summary: 2 sessions,"
 toc_after_two=$(toc_sessions)
 second_start=$(echo "$toc_after_two" | awk -F, '/session  :   2/ {gsub(/ /, "", $2); print $2}')

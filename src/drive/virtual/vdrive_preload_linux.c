@@ -491,52 +491,38 @@ static int mode_arg_needed(int flags) {
   return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE;
 }
 
+/* The optional third argument of open: the mode of a file it creates. */
+#define TAKE_MODE(flags)              \
+  mode_t mode = 0;                    \
+  if (mode_arg_needed(flags)) {       \
+    va_list ap;                       \
+    va_start(ap, flags);              \
+    mode = va_arg(ap, mode_t);        \
+    va_end(ap);                       \
+  }
+
 #define OPEN_BODY(realname, ...)                \
   if (is_node(path)) return open_node(flags);   \
   RESOLVE(realname);                            \
   return REAL(realname)(__VA_ARGS__)
 
 PUBLIC int open(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (mode_arg_needed(flags)) {
-    va_list ap;
-    va_start(ap, flags);
-    mode = va_arg(ap, mode_t);
-    va_end(ap);
-  }
+  TAKE_MODE(flags);
   OPEN_BODY(open, path, flags, mode);
 }
 
 PUBLIC int open64(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (mode_arg_needed(flags)) {
-    va_list ap;
-    va_start(ap, flags);
-    mode = va_arg(ap, mode_t);
-    va_end(ap);
-  }
+  TAKE_MODE(flags);
   OPEN_BODY(open64, path, flags, mode);
 }
 
 PUBLIC int openat(int dirfd, const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (mode_arg_needed(flags)) {
-    va_list ap;
-    va_start(ap, flags);
-    mode = va_arg(ap, mode_t);
-    va_end(ap);
-  }
+  TAKE_MODE(flags);
   OPEN_BODY(openat, dirfd, path, flags, mode);
 }
 
 PUBLIC int openat64(int dirfd, const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (mode_arg_needed(flags)) {
-    va_list ap;
-    va_start(ap, flags);
-    mode = va_arg(ap, mode_t);
-    va_end(ap);
-  }
+  TAKE_MODE(flags);
   OPEN_BODY(openat64, dirfd, path, flags, mode);
 }
 
@@ -670,24 +656,23 @@ static int virtual_fcntl(int fd, int cmd, void* arg) {
   }
 }
 
+/* The third argument of fcntl is an integer or a pointer, as the command says;
+ * both travel as one register-sized value. */
+#define FCNTL_BODY(realname)                                      \
+  va_list ap;                                                     \
+  va_start(ap, cmd);                                              \
+  void* arg = va_arg(ap, void*);                                  \
+  va_end(ap);                                                     \
+  if (is_virtual_fd(fd)) return virtual_fcntl(fd, cmd, arg);      \
+  RESOLVE(realname);                                              \
+  return REAL(realname)(fd, cmd, arg)
+
 PUBLIC int fcntl(int fd, int cmd, ...) {
-  va_list ap;
-  va_start(ap, cmd);
-  void* arg = va_arg(ap, void*);
-  va_end(ap);
-  if (is_virtual_fd(fd)) return virtual_fcntl(fd, cmd, arg);
-  RESOLVE(fcntl);
-  return REAL(fcntl)(fd, cmd, arg);
+  FCNTL_BODY(fcntl);
 }
 
 PUBLIC int fcntl64(int fd, int cmd, ...) {
-  va_list ap;
-  va_start(ap, cmd);
-  void* arg = va_arg(ap, void*);
-  va_end(ap);
-  if (is_virtual_fd(fd)) return virtual_fcntl(fd, cmd, arg);
-  RESOLVE(fcntl64);
-  return REAL(fcntl64)(fd, cmd, arg);
+  FCNTL_BODY(fcntl64);
 }
 
 PUBLIC ssize_t readlink(const char* path, char* buffer, size_t size) {
@@ -736,39 +721,32 @@ PUBLIC int faccessat(int dirfd, const char* path, int mode, int flags) {
 }
 
 /* The stat family: the current names and the versioned ones older programs use. */
-#define STAT_PATH_BODY(filler, realname, ...) \
-  if (is_node(path)) {                         \
-    filler(buf);                               \
-    return 0;                                  \
-  }                                            \
-  RESOLVE(realname);                           \
+#define STAT_BODY(is_ours, filler, realname, ...) \
+  if (is_ours) {                                   \
+    filler(buf);                                   \
+    return 0;                                      \
+  }                                                \
+  RESOLVE(realname);                               \
   return REAL(realname)(__VA_ARGS__)
 
-#define STAT_FD_BODY(filler, realname, ...) \
-  if (is_virtual_fd(fd)) {                   \
-    filler(buf);                             \
-    return 0;                                \
-  }                                          \
-  RESOLVE(realname);                         \
-  return REAL(realname)(__VA_ARGS__)
 
 PUBLIC int stat(const char* path, struct stat* buf) {
-  STAT_PATH_BODY(fill_stat, stat, path, buf);
+  STAT_BODY(is_node(path), fill_stat, stat, path, buf);
 }
 PUBLIC int lstat(const char* path, struct stat* buf) {
-  STAT_PATH_BODY(fill_stat, lstat, path, buf);
+  STAT_BODY(is_node(path), fill_stat, lstat, path, buf);
 }
 PUBLIC int fstat(int fd, struct stat* buf) {
-  STAT_FD_BODY(fill_stat, fstat, fd, buf);
+  STAT_BODY(is_virtual_fd(fd), fill_stat, fstat, fd, buf);
 }
 PUBLIC int stat64(const char* path, struct stat64* buf) {
-  STAT_PATH_BODY(fill_stat64, stat64, path, buf);
+  STAT_BODY(is_node(path), fill_stat64, stat64, path, buf);
 }
 PUBLIC int lstat64(const char* path, struct stat64* buf) {
-  STAT_PATH_BODY(fill_stat64, lstat64, path, buf);
+  STAT_BODY(is_node(path), fill_stat64, lstat64, path, buf);
 }
 PUBLIC int fstat64(int fd, struct stat64* buf) {
-  STAT_FD_BODY(fill_stat64, fstat64, fd, buf);
+  STAT_BODY(is_virtual_fd(fd), fill_stat64, fstat64, fd, buf);
 }
 
 int __xstat(int version, const char* path, struct stat* buf);
@@ -781,22 +759,22 @@ int __fxstatat(int version, int dirfd, const char* path, struct stat* buf, int f
 int __fxstatat64(int version, int dirfd, const char* path, struct stat64* buf, int flags);
 
 PUBLIC int __xstat(int version, const char* path, struct stat* buf) {
-  STAT_PATH_BODY(fill_stat, __xstat, version, path, buf);
+  STAT_BODY(is_node(path), fill_stat, __xstat, version, path, buf);
 }
 PUBLIC int __lxstat(int version, const char* path, struct stat* buf) {
-  STAT_PATH_BODY(fill_stat, __lxstat, version, path, buf);
+  STAT_BODY(is_node(path), fill_stat, __lxstat, version, path, buf);
 }
 PUBLIC int __fxstat(int version, int fd, struct stat* buf) {
-  STAT_FD_BODY(fill_stat, __fxstat, version, fd, buf);
+  STAT_BODY(is_virtual_fd(fd), fill_stat, __fxstat, version, fd, buf);
 }
 PUBLIC int __xstat64(int version, const char* path, struct stat64* buf) {
-  STAT_PATH_BODY(fill_stat64, __xstat64, version, path, buf);
+  STAT_BODY(is_node(path), fill_stat64, __xstat64, version, path, buf);
 }
 PUBLIC int __lxstat64(int version, const char* path, struct stat64* buf) {
-  STAT_PATH_BODY(fill_stat64, __lxstat64, version, path, buf);
+  STAT_BODY(is_node(path), fill_stat64, __lxstat64, version, path, buf);
 }
 PUBLIC int __fxstat64(int version, int fd, struct stat64* buf) {
-  STAT_FD_BODY(fill_stat64, __fxstat64, version, fd, buf);
+  STAT_BODY(is_virtual_fd(fd), fill_stat64, __fxstat64, version, fd, buf);
 }
 
 static int at_is_node(int dirfd, const char* path, int flags) {
@@ -804,43 +782,19 @@ static int at_is_node(int dirfd, const char* path, int flags) {
   return (flags & AT_EMPTY_PATH) && path && !*path && is_virtual_fd(dirfd);
 }
 
+
 PUBLIC int fstatat(int dirfd, const char* path, struct stat* buf, int flags) {
-  if (at_is_node(dirfd, path, flags)) {
-    fill_stat(buf);
-    return 0;
-  }
-  RESOLVE(fstatat);
-  return REAL(fstatat)(dirfd, path, buf, flags);
+  STAT_BODY(at_is_node(dirfd, path, flags), fill_stat, fstatat, dirfd, path, buf, flags);
 }
 PUBLIC int fstatat64(int dirfd, const char* path, struct stat64* buf, int flags) {
-  if (at_is_node(dirfd, path, flags)) {
-    fill_stat64(buf);
-    return 0;
-  }
-  RESOLVE(fstatat64);
-  return REAL(fstatat64)(dirfd, path, buf, flags);
+  STAT_BODY(at_is_node(dirfd, path, flags), fill_stat64, fstatat64, dirfd, path, buf, flags);
 }
 PUBLIC int __fxstatat(int version, int dirfd, const char* path, struct stat* buf, int flags) {
-  if (at_is_node(dirfd, path, flags)) {
-    fill_stat(buf);
-    return 0;
-  }
-  RESOLVE(__fxstatat);
-  return REAL(__fxstatat)(version, dirfd, path, buf, flags);
+  STAT_BODY(at_is_node(dirfd, path, flags), fill_stat, __fxstatat, version, dirfd, path, buf, flags);
 }
 PUBLIC int __fxstatat64(int version, int dirfd, const char* path, struct stat64* buf, int flags) {
-  if (at_is_node(dirfd, path, flags)) {
-    fill_stat64(buf);
-    return 0;
-  }
-  RESOLVE(__fxstatat64);
-  return REAL(__fxstatat64)(version, dirfd, path, buf, flags);
+  STAT_BODY(at_is_node(dirfd, path, flags), fill_stat64, __fxstatat64, version, dirfd, path, buf, flags);
 }
 PUBLIC int statx(int dirfd, const char* path, int flags, unsigned mask, struct statx* buf) {
-  if (at_is_node(dirfd, path, flags)) {
-    fill_statx(buf);
-    return 0;
-  }
-  RESOLVE(statx);
-  return REAL(statx)(dirfd, path, flags, mask, buf);
+  STAT_BODY(at_is_node(dirfd, path, flags), fill_statx, statx, dirfd, path, flags, mask, buf);
 }
