@@ -39,8 +39,8 @@ void DriveServer::Close(std::uint64_t connection) {
 }
 
 int DriveServer::Validate(const cvd_command_frame& frame) {
-  if (frame.magic != CVD_MAGIC_COMMAND || frame.cdb_length == 0 ||
-      frame.cdb_length > CVD_MAX_CDB || frame.direction > CVD_DIR_IN)
+  if (frame.magic != CVD_MAGIC_COMMAND || frame.cdb_length == 0 || frame.cdb_length > CVD_MAX_CDB ||
+      frame.direction > CVD_DIR_IN)
     return EINVAL;
   if (frame.data_out_length > CVD_MAX_DATA || frame.allocation_length > CVD_MAX_DATA) return ENOMEM;
   // One data phase per command, in the direction named.
@@ -117,8 +117,8 @@ cvd_reply_frame DriveServer::Run(const cvd_command_frame& frame, const std::uint
   CommandOutcome outcome;
   {
     std::lock_guard lock(commandMutex_);
-    outcome = drive_.Execute(cdb, direction, length ? buffer.data() : nullptr, length,
-                             timeoutSeconds);
+    outcome =
+        drive_.Execute(cdb, direction, length ? buffer.data() : nullptr, length, timeoutSeconds);
   }
 
   if (const int error = ErrnoFor(outcome)) {
@@ -140,9 +140,10 @@ cvd_reply_frame DriveServer::Run(const cvd_command_frame& frame, const std::uint
     }
     reply.resid = length - transferred;
   }
-  reply.duration_ms = static_cast<std::uint32_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
-          .count());
+  reply.duration_ms =
+      static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now() - started)
+                                     .count());
   LogCommand(frame, dataOut, reply);
   return reply;
 }
@@ -159,17 +160,19 @@ void DriveServer::LogCommand(const cvd_command_frame& frame, const std::uint8_t*
   if (reply.system_error) {
     text += " -> refused, " + std::string(std::strerror(reply.system_error));
   } else if (reply.scsi_status == 2) {
-    std::snprintf(line, sizeof line, " -> check condition %X/%02X/%02X%s", reply.sense[2] & 0x0F,
-                  reply.sense[12], reply.sense[13],
-                  (reply.sense[2] & 0x0F) == 5 && reply.sense[12] == 0x20 ? " (unknown command)"
-                                                                         : "");
+    std::snprintf(
+        line, sizeof line, " -> check condition %X/%02X/%02X%s", reply.sense[2] & 0x0F,
+        reply.sense[12], reply.sense[13],
+        (reply.sense[2] & 0x0F) == 5 && reply.sense[12] == 0x20 ? " (unknown command)" : "");
     text += line;
   } else if (reply.host_status) {
     text += " -> host status " + std::to_string(reply.host_status);
   } else {
     text += " -> good";
-    if (frame.direction == CVD_DIR_IN) text += ", " + std::to_string(reply.data_in_length) + " bytes in";
-    if (frame.direction == CVD_DIR_OUT) text += ", " + std::to_string(frame.data_out_length) + " bytes out";
+    if (frame.direction == CVD_DIR_IN)
+      text += ", " + std::to_string(reply.data_in_length) + " bytes in";
+    if (frame.direction == CVD_DIR_OUT)
+      text += ", " + std::to_string(frame.data_out_length) + " bytes out";
   }
   // Parameter lists (mode pages, cue sheets) are short: show them; data is not.
   if (dataOut && frame.direction == CVD_DIR_OUT && frame.data_out_length <= 64) {

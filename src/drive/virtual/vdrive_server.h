@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <tuple>
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "drive/transport.h"

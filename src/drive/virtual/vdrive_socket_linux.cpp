@@ -96,8 +96,8 @@ bool ClaimPath(const std::string& path, std::string* error) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path, path.c_str(), path.size());
-  const bool live = probe >= 0 && ::connect(probe, reinterpret_cast<sockaddr*>(&address),
-                                            sizeof address) == 0;
+  const bool live =
+      probe >= 0 && ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
   if (probe >= 0) ::close(probe);
   if (live) {
     *error = "a virtual drive is already served on " + path +
@@ -131,8 +131,7 @@ bool ServeOnSocket(DriveServer& server, const std::string& socketPath,
     return false;
   }
   const mode_t oldMask = ::umask(077);  // the drive is the user's alone
-  const bool bound =
-      ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  const bool bound = ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
   const int bindError = errno;
   ::umask(oldMask);
   if (!bound || ::listen(listener, 64) != 0) {

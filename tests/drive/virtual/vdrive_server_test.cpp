@@ -73,8 +73,8 @@ TEST(VirtualDriveServer, DataOutReachesTheMedium) {
   for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<std::uint8_t>(i * 7 + 3);
   std::vector<std::uint8_t> in;
   // WRITE(12) of one block at LBA 0, then READ(10) of it.
-  auto reply =
-      server.Run(Frame({0xAA, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0}, CVD_DIR_OUT, 2048), block.data(), in);
+  auto reply = server.Run(Frame({0xAA, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0}, CVD_DIR_OUT, 2048),
+                          block.data(), in);
   ASSERT_EQ(reply.scsi_status, 0u) << std::hex << int{reply.sense[12]};
   EXPECT_EQ(reply.resid, 0u);
   EXPECT_TRUE(in.empty());
@@ -107,8 +107,8 @@ TEST(VirtualDriveServer, SystemRefusalsBecomeErrnoValues) {
   host.drive->RefuseOpcode(0xDF);  // filtered, EPERM
   host.drive->RefuseOpcode(0x51, SystemRefusal::NoDevice, ENXIO);
   host.drive->RefuseOpcode(0x25, SystemRefusal::TimedOut, 0);
-  auto reply = server.Run(Frame({0xDF, 0x1A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, CVD_DIR_NONE, 0),
-                          nullptr, in);
+  auto reply =
+      server.Run(Frame({0xDF, 0x1A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, CVD_DIR_NONE, 0), nullptr, in);
   EXPECT_EQ(reply.system_error, EPERM);
   reply = server.Run(Frame({0x51, 0, 0, 0, 0, 0, 0, 0, 34, 0}, CVD_DIR_IN, 34), nullptr, in);
   EXPECT_EQ(reply.system_error, ENODEV);
@@ -154,8 +154,8 @@ TEST(VirtualDriveServer, MalformedCommandFramesAreRefused) {
       {"no command", with([](cvd_command_frame& f) { f.cdb_length = 0; }), EINVAL},
       {"command too long", with([](cvd_command_frame& f) { f.cdb_length = 17; }), EINVAL},
       {"unknown direction", with([](cvd_command_frame& f) { f.direction = 3; }), EINVAL},
-      {"data out on a data-in command",
-       with([](cvd_command_frame& f) { f.data_out_length = 4; }), EINVAL},
+      {"data out on a data-in command", with([](cvd_command_frame& f) { f.data_out_length = 4; }),
+       EINVAL},
       {"room for data on a data-out command",
        with([](cvd_command_frame& f) { f.direction = CVD_DIR_OUT; }), EINVAL},
       {"data phase over 16 MiB",
