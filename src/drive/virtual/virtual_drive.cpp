@@ -408,7 +408,7 @@ SenseCode VirtualDrive::Dispatch(const CommandBlock& cdb, DataDirection, std::ui
     case 0x28:
       return Read(Be32(&cdb[2]), Be16(&cdb[7]), length, reply);
     case 0x2A:
-      return Write(cdb, Be32(&cdb[2]), Be16(&cdb[7]), data, length);
+      return Write(Be32(&cdb[2]), Be16(&cdb[7]), data, length);
     case 0x35:
       return SynchronizeCache(cdb);
     case 0x43:
@@ -418,7 +418,7 @@ SenseCode VirtualDrive::Dispatch(const CommandBlock& cdb, DataDirection, std::ui
     case 0x4A:
       return EventStatus(cdb, reply);
     case 0x51:
-      return DiscInformation(reply);
+      return DiscInformation(cdb, reply);
     case 0x52:
       return TrackInformation(cdb, reply);
     case 0x53:
@@ -438,7 +438,7 @@ SenseCode VirtualDrive::Dispatch(const CommandBlock& cdb, DataDirection, std::ui
     case 0xA8:
       return Read(Be32(&cdb[2]), Be32(&cdb[6]), length, reply);
     case 0xAA:
-      return Write(cdb, Be32(&cdb[2]), Be32(&cdb[6]), data, length);
+      return Write(Be32(&cdb[2]), Be32(&cdb[6]), data, length);
     case 0xAC:
       return GetPerformance(cdb, reply);
     case 0xAD:
@@ -506,8 +506,8 @@ SenseCode VirtualDrive::Read(std::uint32_t lba, std::uint32_t blocks, std::uint3
   return medium_->ReadBlocks(lba, blocks, out.data());
 }
 
-SenseCode VirtualDrive::Write(const CommandBlock&, std::uint32_t lba, std::uint32_t blocks,
-                              const std::uint8_t* data, std::uint32_t length) {
+SenseCode VirtualDrive::Write(std::uint32_t lba, std::uint32_t blocks, const std::uint8_t* data,
+                              std::uint32_t length) {
   if (longWriteBusy_ > 0) {
     --longWriteBusy_;
     return kLongWrite;

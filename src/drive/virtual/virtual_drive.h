@@ -141,14 +141,14 @@ class VirtualDrive final : public Transport {
   SenseCode EventStatus(const CommandBlock& cdb, std::vector<std::uint8_t>& out);
   SenseCode ReadCapacity(std::vector<std::uint8_t>& out);
   SenseCode ReadFormatCapacities(std::vector<std::uint8_t>& out);
-  SenseCode DiscInformation(std::vector<std::uint8_t>& out);
+  SenseCode DiscInformation(const CommandBlock& cdb, std::vector<std::uint8_t>& out);
   SenseCode TrackInformation(const CommandBlock& cdb, std::vector<std::uint8_t>& out);
   SenseCode ReadToc(const CommandBlock& cdb, std::vector<std::uint8_t>& out);
   SenseCode DiscStructure(const CommandBlock& cdb, std::vector<std::uint8_t>& out);
   SenseCode Read(std::uint32_t lba, std::uint32_t blocks, std::uint32_t length,
                  std::vector<std::uint8_t>& out);
-  SenseCode Write(const CommandBlock& cdb, std::uint32_t lba, std::uint32_t blocks,
-                  const std::uint8_t* data, std::uint32_t length);
+  SenseCode Write(std::uint32_t lba, std::uint32_t blocks, const std::uint8_t* data,
+                  std::uint32_t length);
   SenseCode ReadBufferCapacity(const CommandBlock& cdb, std::vector<std::uint8_t>& out);
   SenseCode SetStreaming(const CommandBlock& cdb, const std::uint8_t* data, std::uint32_t length);
   SenseCode GetPerformance(const CommandBlock& cdb, std::vector<std::uint8_t>& out);

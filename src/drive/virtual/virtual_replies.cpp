@@ -499,9 +499,28 @@ SenseCode VirtualDrive::ReadFormatCapacities(std::vector<std::uint8_t>& out) {
   return {};
 }
 
-SenseCode VirtualDrive::DiscInformation(std::vector<std::uint8_t>& out) {
+SenseCode VirtualDrive::DiscInformation(const CommandBlock& cdb, std::vector<std::uint8_t>& out) {
   const auto& traits = medium_->Traits();
   if (traits.family == MediumFamily::LabelSide) return kIncompatible;
+  const std::uint8_t dataType = cdb[1] & 0x07;
+  if (dataType == 1 && medium_->SequentialWrites()) {
+    // Track resources: how many tracks the disc can hold, how many it has,
+    // and how many more may still take data.
+    std::uint32_t open = 0;
+    std::uint32_t closed = 0;
+    for (const auto& t : medium_->Tracks()) (t.state == TrackState::Closed ? closed : open) += 1;
+    const std::uint32_t most = LimitsOf(medium_->Kind()).tracks;
+    const auto assigned = static_cast<std::uint32_t>(medium_->Tracks().size());
+    out.assign(12, 0);
+    out[1] = 10;
+    out[2] = 0x20;  // data type 001b
+    Put16(&out[4], most);
+    Put16(&out[6], assigned);
+    Put16(&out[8], medium_->Finalized() ? 0 : most - closed);
+    Put16(&out[10], open);
+    return {};
+  }
+  if (dataType != 0) return kInvalidField;  // no pseudo-overwrite resources
   out.assign(34, 0);
   out[1] = 32;
   const bool erasable = traits.recording == Recording::Rewritable;

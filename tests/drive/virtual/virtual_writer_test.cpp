@@ -159,14 +159,40 @@ TEST(VirtualWriter, ReservedTrackTakesDataAndIsPaddedWhenClosed) {
   ASSERT_TRUE(host.TrackInformation(1, 1));
   EXPECT_EQ(host.Head(48), TrackInfo(1, 1, 0xA1, 0x03, 0, 0x10, 0x60, 0x70, 0x0F));
 
+  // Track resources: 99 tracks at most, 2 assigned, 99 may still take data, 2 open.
+  ASSERT_TRUE(host.RunIn(testing::Cdb({0x51, 0x01, 0, 0, 0, 0, 0, 0, 12}), 12));
+  EXPECT_EQ(host.Head(12), (Bytes{0, 0x0A, 0x20, 0, 0, 99, 0, 2, 0, 99, 0, 2}));
+  EXPECT_FALSE(host.RunIn(testing::Cdb({0x51, 0x02, 0, 0, 0, 0, 0, 0, 16}), 16));
+  EXPECT_TRUE(host.SenseIs(5, 0x24, 0x00)) << "no pseudo-overwrite resources";
+
   ASSERT_TRUE(host.CloseTrackSession(1, 1));
   ASSERT_TRUE(host.TrackInformation(1, 1));
   EXPECT_EQ(host.Head(48), TrackInfo(1, 1, 0x21, 0x02, 0, 0, 0, 0x70, 0x6F));
+  ASSERT_TRUE(host.RunIn(testing::Cdb({0x51, 0x01, 0, 0, 0, 0, 0, 0, 12}), 12));
+  EXPECT_EQ(host.Head(12), (Bytes{0, 0x0A, 0x20, 0, 0, 99, 0, 2, 0, 98, 0, 1}));
   EXPECT_FALSE(host.ReadToc(false, 0, 0, 4096)) << "a closed track, but no complete session";
   ASSERT_TRUE(host.Read10(0x6F, 1)) << "the padding reads as zeros";
   EXPECT_EQ(host.in[0], 0);
   ASSERT_TRUE(host.TrackInformation(1, 2));
   EXPECT_EQ(host.Head(48), TrackInfo(2, 1, 0x21, 0x03, 0x70, 0x80, 0x231200, 0x231210, 0x7F));
+
+  // The reserved size is rounded up to the disc's writing unit.
+  struct Case {
+    const char* disc;
+    std::uint32_t track;  // the invisible track
+    std::uint32_t asked;
+    std::uint32_t size;
+  };
+  for (const Case c : {Case{"bdr", 2, 1, 32}, Case{"bdr", 2, 33, 64}, Case{"cdr-dye1", 2, 5, 5},
+                       Case{"dvdplusr", 2, 17, 32}}) {
+    SCOPED_TRACE(std::string(c.disc) + " " + std::to_string(c.asked));
+    Host other(c.disc);
+    ASSERT_TRUE(other.WaitReady());
+    ASSERT_TRUE(other.ReserveTrack(c.asked));
+    ASSERT_TRUE(other.TrackInformation(1, c.track));
+    EXPECT_EQ(other.U32(24), c.size);
+    EXPECT_EQ(other.in[6] & 0xC0, 0xC0) << "reserved and blank";
+  }
 }
 
 // Page 5 takes the write types the loaded disc can be written with.
