@@ -68,7 +68,7 @@ transcript=$work/transcript.txt
 # Runs xorriso against the virtual drive; its output goes to $work/last.txt
 # and, behind the command line, to the transcript.
 xo() {
-  echo "\$ xorriso $*" >>"$transcript"
+  echo "\$ xorriso $*" | sed -e "s|$work|WORK|g" >>"$transcript"
   local status=0
   LD_PRELOAD=$preload CORVANTIS_VDRIVE_NODE=$node CORVANTIS_VDRIVE_SOCKET=$sock \
     timeout 60 xorriso "$@" >"$work/last.txt" 2>&1 || status=$?
