@@ -36,8 +36,13 @@ for n in 7 8 9 17 27 37 47 57 67 77 87 97; do
 done
 [ -n "$node" ] || fail "every candidate node exists"
 
+# A CD is written track at once and leaves a real CD's gap between sessions.
 write_type=()
-[ "$medium" = cd-r ] && write_type=(-write_type tao)
+cd_gaps=
+if [ "$medium" = cd-r ]; then
+  write_type=(-write_type tao)
+  cd_gaps="cd-session-gaps = yes"
+fi
 
 cat >"$work/drive.vdrive" <<EOF
 drive = dvd-writer
@@ -46,6 +51,7 @@ product = DVR-V16 WRITER
 revision = 1.04
 medium = $medium
 overlay = drive.overlay
+$cd_gaps
 EOF
 
 # Two sessions of files: the second adds a folder and replaces nothing.
