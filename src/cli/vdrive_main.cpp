@@ -1,8 +1,6 @@
 // corvantis-vdrive: serves a virtual drive on a local socket, so that programs
 // that talk to drives through the system's SCSI pass-through reach it by way of
 // the preload library (libcorvantis-vdrive-preload.so).
-#include <unistd.h>
-
 #include <atomic>
 #include <iostream>
 #include <string>
@@ -35,7 +33,7 @@ int Serve(const std::string& spec, std::string socketPath, bool log) {
   }
   virtualdrive::VirtualDrive& drive = *opened.drive;
   drive.SetLogging(false);  // a long-running server keeps no command history
-  if (socketPath.empty()) socketPath = virtualdrive::DefaultServerSocket(::getuid());
+  if (socketPath.empty()) socketPath = virtualdrive::DefaultSocketForThisUser();
 
   virtualdrive::DriveServer server(drive, log ? &std::cerr : nullptr);
   std::atomic<bool> saveFailed{false};

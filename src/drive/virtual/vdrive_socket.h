@@ -7,6 +7,9 @@
 
 namespace corvantis::virtualdrive {
 
+// DefaultServerSocket() for the user running this process.
+std::string DefaultSocketForThisUser();
+
 // Serves `server` on a local stream socket at `socketPath` until the process
 // is asked to stop (interrupt, terminate or hang-up signal). Each connection
 // gets a thread of its own; `afterClient` runs whenever a client goes away.

@@ -110,6 +110,10 @@ bool ClaimPath(const std::string& path, std::string* error) {
 
 }  // namespace
 
+std::string DefaultSocketForThisUser() {
+  return DefaultServerSocket(::getuid());
+}
+
 bool ServeOnSocket(DriveServer& server, const std::string& socketPath,
                    const std::function<void()>& afterClient, const std::function<void()>& ready,
                    std::string* error) {
