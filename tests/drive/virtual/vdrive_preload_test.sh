@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A served virtual drive reached through the preload library from a C program
 # that uses the node as a SCSI generic device (vdrive_preload_check.c); the
-# library refuses a node that exists, and says so when no server runs.
+# library refuses a node that exists, and says so when no server runs; a second
+# server leaves a live socket alone.
 # usage: vdrive_preload_test.sh SERVER PRELOAD CHECK
 set -euo pipefail
 server=$1 preload=$2 check=$3
@@ -28,6 +29,12 @@ if CORVANTIS_VDRIVE_NODE=/dev/null run "$check" >/dev/null 2>"$work/exists.err";
   fail "a node that exists was taken"
 fi
 grep -q "/dev/null exists on this system" "$work/exists.err" || fail "no word about the existing node"
+
+if "$server" serve dvdr --socket "$sock" >/dev/null 2>"$work/second.err"; then
+  fail "a second server took the socket"
+fi
+grep -q "a virtual drive is already served on $sock" "$work/second.err" || fail "no word about the live server"
+CORVANTIS_VDRIVE_NODE=/dev/sr77 run "$check" >/dev/null || fail "the first server stopped serving"
 
 kill "$pid"
 wait "$pid" || fail "the server did not stop cleanly"
