@@ -56,6 +56,7 @@ struct virtual_fd {
   pid_t pid;  /* the process that owns the connection */
   int flags;  /* open flags */
   int timeout; /* SG_SET_TIMEOUT, in jiffies as the sg driver keeps it */
+  ino_t socket_inode; /* the connection's socket, to notice a descriptor reused */
   pthread_mutex_t lock; /* one command at a time on the connection */
 };
 static struct virtual_fd fds[MAX_FDS];
@@ -125,8 +126,20 @@ static int is_node_at(int dirfd, const char* path) {
   return is_node(path);
 }
 
+static ino_t socket_inode(int fd) {
+  struct stat st;
+  RESOLVE(fstat);
+  return REAL(fstat)(fd, &st) == 0 && S_ISSOCK(st.st_mode) ? st.st_ino : 0;
+}
+
 static int is_virtual_fd(int fd) {
-  return node_active && fd >= 0 && fd < MAX_FDS && __atomic_load_n(&fds[fd].used, __ATOMIC_ACQUIRE);
+  if (!node_active || fd < 0 || fd >= MAX_FDS || !__atomic_load_n(&fds[fd].used, __ATOMIC_ACQUIRE))
+    return 0;
+  if (socket_inode(fd) == fds[fd].socket_inode) return 1;
+  /* Closed where this library does not see it (close_range, inside the C
+   * library) and the number reused: no longer the node. */
+  __atomic_store_n(&fds[fd].used, 0, __ATOMIC_RELEASE);
+  return 0;
 }
 
 static void fill_stat(struct stat* st) {
@@ -308,6 +321,7 @@ static void register_fd(int fd, int flags, pid_t pid) {
   fds[fd].pid = pid;
   fds[fd].flags = flags;
   fds[fd].timeout = 60 * 100;
+  fds[fd].socket_inode = socket_inode(fd);
   __atomic_store_n(&fds[fd].used, 1, __ATOMIC_RELEASE);
   pthread_mutex_unlock(&table_lock);
 }
@@ -348,6 +362,7 @@ static int own_connection(int fd) {
     return -1;
   }
   fds[fd].pid = self;
+  fds[fd].socket_inode = socket_inode(fd);
   return 0;
 }
 

@@ -13,6 +13,7 @@
 #include <string.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -218,6 +219,15 @@ int main(void) {
   int copy = dup(fd);
   CHECK(copy >= 0 && inquiry_ok(copy) && inquiry_ok(fd), "a duplicated descriptor works");
   close(copy);
+  /* Closed behind the library's back and the number reused: not the node. */
+  int stray = open(node, O_RDONLY | O_NONBLOCK);
+  syscall(SYS_close, stray);
+  int other = open("/dev/null", O_RDONLY);
+  struct stat st;
+  CHECK(other == stray && fstat(other, &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) == 1,
+        "a reused descriptor number is no longer the node");
+  close(other);
+
   /* A close is over when the drive is free again. */
   int reopened = 0;
   for (int i = 0; i < 200; ++i) {
