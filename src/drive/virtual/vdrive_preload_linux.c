@@ -53,10 +53,10 @@ static int trace;
 
 struct virtual_fd {
   int used;
-  pid_t pid;  /* the process that owns the connection */
-  int flags;  /* open flags */
-  int timeout; /* SG_SET_TIMEOUT, in jiffies as the sg driver keeps it */
-  ino_t socket_inode; /* the connection's socket, to notice a descriptor reused */
+  pid_t pid;            /* the process that owns the connection */
+  int flags;            /* open flags */
+  int timeout;          /* SG_SET_TIMEOUT, in jiffies as the sg driver keeps it */
+  ino_t socket_inode;   /* the connection's socket, to notice a descriptor reused */
   pthread_mutex_t lock; /* one command at a time on the connection */
 };
 static struct virtual_fd fds[MAX_FDS];
@@ -107,12 +107,12 @@ DECLARE_REAL(int, statx, int, const char*, int, unsigned, struct statx*);
 
 /* Looks a C library function up once; the object-to-function pointer copy
  * goes through memcpy, as ISO C has no cast between the two. */
-#define RESOLVE(name)                                   \
-  do {                                                  \
-    if (!real_##name) {                                 \
-      void* symbol = dlsym(RTLD_NEXT, #name);           \
-      memcpy(&real_##name, &symbol, sizeof symbol);     \
-    }                                                   \
+#define RESOLVE(name)                               \
+  do {                                              \
+    if (!real_##name) {                             \
+      void* symbol = dlsym(RTLD_NEXT, #name);       \
+      memcpy(&real_##name, &symbol, sizeof symbol); \
+    }                                               \
   } while (0)
 
 /* ---- the node ---- */
@@ -337,7 +337,8 @@ static int open_node(int flags) {
     return -1;
   }
   register_fd(sock, flags, getpid());
-  if (trace) fprintf(stderr, "corvantis-vdrive-preload: open %s flags %#x -> %d\n", node_path, flags, sock);
+  if (trace)
+    fprintf(stderr, "corvantis-vdrive-preload: open %s flags %#x -> %d\n", node_path, flags, sock);
   return sock;
 }
 
@@ -445,7 +446,8 @@ static int sg_io(int fd, struct sg_io_hdr* h) {
   h->duration = reply.duration_ms;
   h->info = (h->status || h->host_status || h->driver_status) ? SG_INFO_CHECK : SG_INFO_OK;
   if (trace)
-    fprintf(stderr, "corvantis-vdrive-preload: SG_IO %02X -> status %u sense %X/%02X/%02X resid %d\n",
+    fprintf(stderr,
+            "corvantis-vdrive-preload: SG_IO %02X -> status %u sense %X/%02X/%02X resid %d\n",
             frame.cdb[0], reply.scsi_status, reply.sense[2] & 0x0F, reply.sense[12],
             reply.sense[13], h->resid);
   return 0;
@@ -507,18 +509,18 @@ static int mode_arg_needed(int flags) {
 }
 
 /* The optional third argument of open: the mode of a file it creates. */
-#define TAKE_MODE(flags)              \
-  mode_t mode = 0;                    \
-  if (mode_arg_needed(flags)) {       \
-    va_list ap;                       \
-    va_start(ap, flags);              \
-    mode = va_arg(ap, mode_t);        \
-    va_end(ap);                       \
+#define TAKE_MODE(flags)        \
+  mode_t mode = 0;              \
+  if (mode_arg_needed(flags)) { \
+    va_list ap;                 \
+    va_start(ap, flags);        \
+    mode = va_arg(ap, mode_t);  \
+    va_end(ap);                 \
   }
 
-#define OPEN_BODY(realname, ...)                \
-  if (is_node(path)) return open_node(flags);   \
-  RESOLVE(realname);                            \
+#define OPEN_BODY(realname, ...)              \
+  if (is_node(path)) return open_node(flags); \
+  RESOLVE(realname);                          \
   return REAL(realname)(__VA_ARGS__)
 
 PUBLIC int open(const char* path, int flags, ...) {
@@ -621,7 +623,8 @@ PUBLIC int dup2(int oldfd, int newfd) {
 PUBLIC int dup3(int oldfd, int newfd, int flags) {
   if (is_virtual_fd(oldfd) && oldfd != newfd)
     return duplicate_node(oldfd, newfd, (flags & O_CLOEXEC) != 0);
-  if (is_virtual_fd(newfd) && oldfd != newfd) __atomic_store_n(&fds[newfd].used, 0, __ATOMIC_RELEASE);
+  if (is_virtual_fd(newfd) && oldfd != newfd)
+    __atomic_store_n(&fds[newfd].used, 0, __ATOMIC_RELEASE);
   RESOLVE(dup3);
   return REAL(dup3)(oldfd, newfd, flags);
 }
@@ -673,13 +676,13 @@ static int virtual_fcntl(int fd, int cmd, void* arg) {
 
 /* The third argument of fcntl is an integer or a pointer, as the command says;
  * both travel as one register-sized value. */
-#define FCNTL_BODY(realname)                                      \
-  va_list ap;                                                     \
-  va_start(ap, cmd);                                              \
-  void* arg = va_arg(ap, void*);                                  \
-  va_end(ap);                                                     \
-  if (is_virtual_fd(fd)) return virtual_fcntl(fd, cmd, arg);      \
-  RESOLVE(realname);                                              \
+#define FCNTL_BODY(realname)                                 \
+  va_list ap;                                                \
+  va_start(ap, cmd);                                         \
+  void* arg = va_arg(ap, void*);                             \
+  va_end(ap);                                                \
+  if (is_virtual_fd(fd)) return virtual_fcntl(fd, cmd, arg); \
+  RESOLVE(realname);                                         \
   return REAL(realname)(fd, cmd, arg)
 
 PUBLIC int fcntl(int fd, int cmd, ...) {
@@ -717,9 +720,9 @@ PUBLIC char* realpath(const char* path, char* resolved) {
   return REAL(realpath)(path, resolved);
 }
 
-#define ACCESS_BODY(realname, ...)  \
-  if (is_node(path)) return 0;      \
-  RESOLVE(realname);                \
+#define ACCESS_BODY(realname, ...) \
+  if (is_node(path)) return 0;     \
+  RESOLVE(realname);               \
   return REAL(realname)(__VA_ARGS__)
 
 PUBLIC int access(const char* path, int mode) {
@@ -737,13 +740,12 @@ PUBLIC int faccessat(int dirfd, const char* path, int mode, int flags) {
 
 /* The stat family: the current names and the versioned ones older programs use. */
 #define STAT_BODY(is_ours, filler, realname, ...) \
-  if (is_ours) {                                   \
-    filler(buf);                                   \
-    return 0;                                      \
-  }                                                \
-  RESOLVE(realname);                               \
+  if (is_ours) {                                  \
+    filler(buf);                                  \
+    return 0;                                     \
+  }                                               \
+  RESOLVE(realname);                              \
   return REAL(realname)(__VA_ARGS__)
-
 
 PUBLIC int stat(const char* path, struct stat* buf) {
   STAT_BODY(is_node(path), fill_stat, stat, path, buf);
@@ -797,7 +799,6 @@ static int at_is_node(int dirfd, const char* path, int flags) {
   return (flags & AT_EMPTY_PATH) && path && !*path && is_virtual_fd(dirfd);
 }
 
-
 PUBLIC int fstatat(int dirfd, const char* path, struct stat* buf, int flags) {
   STAT_BODY(at_is_node(dirfd, path, flags), fill_stat, fstatat, dirfd, path, buf, flags);
 }
@@ -805,10 +806,12 @@ PUBLIC int fstatat64(int dirfd, const char* path, struct stat64* buf, int flags)
   STAT_BODY(at_is_node(dirfd, path, flags), fill_stat64, fstatat64, dirfd, path, buf, flags);
 }
 PUBLIC int __fxstatat(int version, int dirfd, const char* path, struct stat* buf, int flags) {
-  STAT_BODY(at_is_node(dirfd, path, flags), fill_stat, __fxstatat, version, dirfd, path, buf, flags);
+  STAT_BODY(at_is_node(dirfd, path, flags), fill_stat, __fxstatat, version, dirfd, path, buf,
+            flags);
 }
 PUBLIC int __fxstatat64(int version, int dirfd, const char* path, struct stat64* buf, int flags) {
-  STAT_BODY(at_is_node(dirfd, path, flags), fill_stat64, __fxstatat64, version, dirfd, path, buf, flags);
+  STAT_BODY(at_is_node(dirfd, path, flags), fill_stat64, __fxstatat64, version, dirfd, path, buf,
+            flags);
 }
 PUBLIC int statx(int dirfd, const char* path, int flags, unsigned mask, struct statx* buf) {
   STAT_BODY(at_is_node(dirfd, path, flags), fill_statx, statx, dirfd, path, flags, mask, buf);

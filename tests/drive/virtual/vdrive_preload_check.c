@@ -20,13 +20,13 @@
 
 static int failures;
 
-#define CHECK(condition, ...)                          \
-  do {                                                 \
-    if (!(condition)) {                                \
-      fprintf(stderr, "FAILED: " __VA_ARGS__);         \
-      fprintf(stderr, " (line %d)\n", __LINE__);       \
-      ++failures;                                      \
-    }                                                  \
+#define CHECK(condition, ...)                    \
+  do {                                           \
+    if (!(condition)) {                          \
+      fprintf(stderr, "FAILED: " __VA_ARGS__);   \
+      fprintf(stderr, " (line %d)\n", __LINE__); \
+      ++failures;                                \
+    }                                            \
   } while (0)
 
 static const char* node = "/dev/sr77";
@@ -135,10 +135,10 @@ static void check_commands(int fd) {
   CHECK(h.status == 2 && h.masked_status == 1 && h.host_status == 0 && h.driver_status == 8,
         "check condition: status %u masked %u host %u driver %u", h.status, h.masked_status,
         h.host_status, h.driver_status);
-  CHECK(h.sb_len_wr == 18 && sense[0] == 0x70 && sense[2] == 5 && sense[12] == 0x21 &&
-            sense[13] == 0,
-        "sense 5/21/00 in 18 bytes, got %u bytes %X/%02X/%02X", h.sb_len_wr, sense[2], sense[12],
-        sense[13]);
+  CHECK(
+      h.sb_len_wr == 18 && sense[0] == 0x70 && sense[2] == 5 && sense[12] == 0x21 && sense[13] == 0,
+      "sense 5/21/00 in 18 bytes, got %u bytes %X/%02X/%02X", h.sb_len_wr, sense[2], sense[12],
+      sense[13]);
   CHECK(h.resid == 2048 && (h.info & SG_INFO_OK_MASK) == SG_INFO_CHECK, "resid and info");
 
   /* A 16-byte command block: the drive does not know it. */
