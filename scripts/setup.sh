@@ -15,6 +15,7 @@ packages=(
   xvfb xauth
   nlohmann-json3-dev
   genisoimage qemu-system-x86 busybox-static cpio xz-utils
+  xorriso
   python3
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine64 wine
 )
