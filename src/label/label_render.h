@@ -110,7 +110,9 @@ struct LabelPicture {
 };
 // Loads a picture file. Refused, with a message that names the file: a file that
 // cannot be read or decoded, a picture of zero width or height, one wider or
-// taller than 16000 pixels.
+// taller than 16000 pixels (checked from the file's header before decoding).
+// A picture of more than 60 M pixels is read at a smaller size with the same
+// proportions (the label uses at most 3528 columns of it).
 LabelPicture LoadLabelPicture(const QString& path);
 // The same checks for a picture already in memory.
 QString CheckLabelPicture(const QImage& image);
