@@ -95,7 +95,8 @@ struct LabelRender {
 // RenderLabel's layout: circle (spread when it fits), repeat (k = 2..99, a
 // negative gap overlaps), picture in front, dye class 2 takes the whole turn,
 // the disc's MaxLabelRows limits the height (0 rows: nothing). Nothing is drawn
-// beyond column 3528.
+// beyond column 3528. The last result is kept: the same design on the same disc
+// (a turn of the highlights, a zoom) returns it without drawing again.
 LabelRender RenderLabelBitmap(const LabelDesign& design, const LabelDiscInfo& disc);
 
 // The status text after the language table's "Label Size": " : W = %03d, H = %03d".
@@ -109,7 +110,9 @@ struct LabelPicture {
 };
 // Loads a picture file. Refused, with a message that names the file: a file that
 // cannot be read or decoded, a picture of zero width or height, one wider or
-// taller than 16000 pixels.
+// taller than 16000 pixels (checked from the file's header before decoding).
+// A picture of more than 60 M pixels is read at a smaller size with the same
+// proportions (the label uses at most 3528 columns of it).
 LabelPicture LoadLabelPicture(const QString& path);
 // The same checks for a picture already in memory.
 QString CheckLabelPicture(const QImage& image);

@@ -107,6 +107,8 @@ TEST_F(DiscPreviewTest, MappingFollowsANewRadiusAndSize) {
 TEST_F(DiscPreviewTest, PalettesAreTheWindowsColoursOfTheTable) {
   EXPECT_EQ(FromColorRef(0xBA426C), qRgb(0x6C, 0x42, 0xBA));
   EXPECT_EQ(DvdPalette().body, qRgb(0x6C, 0x42, 0xBA));
+  EXPECT_EQ(DvdPalette().highlight[0], qRgb(0x6A, 0x7A, 0xCF));
+  EXPECT_EQ(DvdPalette().highlight[1], qRgb(0x9C, 0x5C, 0xB3));
   EXPECT_EQ(DvdPalette().highlight[3], qRgb(0x8D, 0x6E, 0xA8));
   EXPECT_EQ(CdrDye1Palette().hubRing, qRgb(0x51, 0x88, 0x82));
   EXPECT_EQ(CdrDye2Palette().labelInk, qRgb(0xD7, 0xD9, 0x91));
@@ -162,7 +164,7 @@ TEST_F(DiscPreviewTest, DataAreaFreeAreaAndMarginRing) {
 TEST_F(DiscPreviewTest, HighlightsSitAtTheirAnglesAndTurn) {
   // Highlight 1 spans 28 degrees either side of 15 + the turn; its outermost
   // slices (27 to 28 degrees away) have the highlight's own colour.
-  const QRgb highlight1 = DvdPalette().highlight[0];
+  const QRgb highlight1 = qRgb(0x6A, 0x7A, 0xCF);  // 0xCF7A6A
   const auto pixelAt = [](const QImage& image, double degrees, double radiusPx) {
     const double a = degrees * 0.017453292;
     return image.pixel(static_cast<int>(600 - radiusPx * std::sin(a)), static_cast<int>(600 - radiusPx * std::cos(a)));
