@@ -2,6 +2,7 @@
 // the worker on its own thread, its reports and its end on the window thread,
 // cancel and the cancel wait.
 #include "label/editor/burn_runner.h"
+#include "label/burn_image.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -96,12 +97,12 @@ TEST(BurnRunner, PreparesTheLabelFlippedAndInverted) {
   label.setPixel(0, 1, qRgb(10, 20, 30));  // bottom row: the innermost ring
   label.setPixel(1, 1, qRgb(200, 100, 0));
 
-  const LabelRgbRows inverted = BurnRunner::RgbRows(BurnRunner::PrepareLabelImage(label, false));
+  const LabelRgbRows inverted = LabelRgbRowsFromImage(PrepareLabelImage(label, false));
   EXPECT_EQ(inverted.width, 2);
   EXPECT_EQ(inverted.height, 2);
   EXPECT_EQ(inverted.rgb, (std::vector<std::uint8_t>{245, 235, 225, 55, 155, 255,  // row 0
                                                       0, 0, 0, 255, 255, 255}));
-  const LabelRgbRows reverse = BurnRunner::RgbRows(BurnRunner::PrepareLabelImage(label, true));
+  const LabelRgbRows reverse = LabelRgbRowsFromImage(PrepareLabelImage(label, true));
   EXPECT_EQ(reverse.rgb, (std::vector<std::uint8_t>{10, 20, 30, 200, 100, 0,  // row 0
                                                      255, 255, 255, 0, 0, 0}));
   // Dark text on white burns the text: the first pixel of row 0 here.
@@ -109,7 +110,7 @@ TEST(BurnRunner, PreparesTheLabelFlippedAndInverted) {
   text.fill(Qt::white);
   text.setPixel(0, 1, qRgb(0, 0, 0));
   const PackedRows packed =
-      PackLabelRows(BurnRunner::RgbRows(BurnRunner::PrepareLabelImage(text, false)));
+      PackLabelRows(LabelRgbRowsFromImage(PrepareLabelImage(text, false)));
   EXPECT_EQ(packed.Bits, (std::vector<std::uint8_t>{0x01, 0x00}));
 }
 

@@ -1,10 +1,11 @@
 #include "label/editor/burn_runner.h"
 
+#include "label/burn_image.h"
+
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
 
-#include <cstring>
 #include <exception>
 #include <string>
 
@@ -40,32 +41,13 @@ BurnRunner::~BurnRunner() {
   }
 }
 
-QImage BurnRunner::PrepareLabelImage(const QImage& label, bool reverse) {
-  QImage prepared = label.convertToFormat(QImage::Format_RGB888).mirrored(false, true);
-  if (!reverse) prepared.invertPixels();
-  return prepared;
-}
-
-LabelRgbRows BurnRunner::RgbRows(const QImage& prepared) {
-  const QImage image = prepared.convertToFormat(QImage::Format_RGB888);
-  LabelRgbRows rows;
-  rows.width = image.width();
-  rows.height = image.height();
-  const std::size_t rowBytes = std::size_t(image.width()) * 3;
-  rows.rgb.resize(rowBytes * std::size_t(image.height()));
-  for (int y = 0; y < image.height(); ++y) {
-    std::memcpy(rows.rgb.data() + std::size_t(y) * rowBytes, image.constScanLine(y), rowBytes);
-  }
-  return rows;
-}
-
 bool BurnRunner::Start(AtapiDevice& drive, const QImage& prepared, std::int32_t mediaType,
                        bool leaveOpen, Clock* sleepClock) {
   if (running_ || thread_.joinable()) return false;
   if (prepared.width() < 2 || prepared.height() < 2) return false;
   GlyphringJob job;
   job.Drive = &drive;
-  job.Bitmap = RgbRows(prepared);
+  job.Bitmap = LabelRgbRowsFromImage(prepared);
   job.StatusBar = sink_.get();
   job.MediaType = mediaType;
   job.LeaveOpen = leaveOpen;

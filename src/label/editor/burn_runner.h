@@ -27,14 +27,7 @@ class BurnRunner final : public QObject {
   // A running burn is asked to stop and waited for (without its WorkerDone).
   ~BurnRunner() override;
 
-  // The label as the drive takes it: flipped vertically, so that the bitmap's
-  // bottom row (the innermost ring) becomes row 0, and, unless `reverse`,
-  // inverted, so that dark text on a bright ground is burned.
-  static QImage PrepareLabelImage(const QImage& label, bool reverse);
-  // A prepared image as the plain RGB rows the worker packs.
-  static LabelRgbRows RgbRows(const QImage& prepared);
-
-  // Starts the burn of `prepared` (see PrepareLabelImage) on `drive`. False,
+  // Starts the burn of `prepared` (see PrepareLabelImage in label/burn_image.h) on `drive`. False,
   // with nothing started, while a burn runs or when the image is smaller than
   // 2 x 2. `sleepClock` null: the drive's clock.
   bool Start(AtapiDevice& drive, const QImage& prepared, std::int32_t mediaType, bool leaveOpen,
