@@ -50,7 +50,7 @@ _corvantis_cli() {
   cur=${line##*[[:space:]]}
   prev=${COMP_WORDS[COMP_CWORD - 1]}
   [[ $prev == : || ${COMP_WORDS[COMP_CWORD]} == : ]] && prev=${line% *} && prev=${prev##*[[:space:]]}
-  local commands="drives media eject erase"
+  local commands="drives media eject erase read-image label"
   local options="--json --virtual-drive --help --version"
 
   if [[ $prev == --virtual-drive ]]; then
@@ -86,6 +86,29 @@ _corvantis_cli() {
     erase)
       if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "--quick --full --yes $options" -- "$cur"))
+      else
+        _corvantis_cli_complete_drive
+      fi ;;
+    read-image)
+      if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "$options" -- "$cur"))
+      else
+        _corvantis_cli_complete_drive
+        compopt -o filenames 2>/dev/null
+        COMPREPLY+=($(compgen -f -- "$cur"))
+      fi ;;
+    label)
+      local sub="" j
+      for ((j = i + 1; j < COMP_CWORD; j++)); do
+        [[ ${COMP_WORDS[j]} != -* ]] && sub=${COMP_WORDS[j]} && break
+      done
+      if [[ -z $sub ]]; then
+        COMPREPLY=($(compgen -W "preview burn" -- "$cur"))
+      elif [[ $cur == -* ]]; then
+        local design="--text --font --size --bold --italic --underline --reverse --circle --repeat --image"
+        [[ $sub == burn ]] && design+=" --finalize --yes"
+        [[ $sub == preview ]] && design+=" --zoom --out"
+        COMPREPLY=($(compgen -W "$design $options" -- "$cur"))
       else
         _corvantis_cli_complete_drive
       fi ;;
