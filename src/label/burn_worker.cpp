@@ -217,10 +217,11 @@ bool GlyphringWorker::TrackInfo(std::uint32_t track, std::uint32_t allocation) {
 }
 
 bool GlyphringWorker::WriteRetrying(std::uint32_t lba, std::uint32_t blocks, int retryMs) {
-  const std::int64_t started = clock_.NowNanoseconds();
   const std::int64_t limit = std::int64_t{kWriteBusyLimitSeconds} * 1'000'000'000;
+  std::int64_t started = -1;  // the clock is read from the first busy answer on
   while (true) {
     if (drive_.Write12(false, lba, blocks, false, false, 0, kSectorSize)) return true;
+    if (started < 0) started = clock_.NowNanoseconds();
     const std::string where = "the write of " + std::to_string(blocks) + " sectors at " +
                               std::to_string(lba);
     if (!drive_.SenseMatches(2, 0x04, 0x08)) {
