@@ -248,6 +248,10 @@ bool GlyphringWorker::CloseTrackAndSession(std::uint32_t track) {
   return true;
 }
 
+bool GlyphringWorker::IsTag(const std::uint8_t* tag) {
+  return Le16(tag) != 0 && tag[4] == TagChecksum(tag);
+}
+
 bool GlyphringWorker::IsAnchor(const std::uint8_t* tag) {
   if (Le16(tag) != kAnchorTagId) return false;
   const std::size_t length = Le16(tag + 10);
@@ -449,8 +453,9 @@ bool GlyphringWorker::WriteClosingCopy() {
       const auto anchor = RestampAnchor(address);
       std::memcpy(out, anchor.data(), kAnchorBytes);
     }
-    if (i == 16) {
+    if (i == 16 && IsTag(lastSector_.data())) {
       // The previous track's last sector, its tag moved to the new last sector.
+      // A last sector that holds no descriptor tag is copied as it is.
       PutLe32(lastSector_.data() + 12,
               Le32(lastSector_.data() + 12) + (address + 15 - oldLastLba_));
       lastSector_[4] = TagChecksum(lastSector_.data());

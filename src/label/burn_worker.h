@@ -180,6 +180,8 @@ class GlyphringWorker {
   void Sleep(int milliseconds);
   std::string DriveSaid() const;
   static bool IsAnchor(const std::uint8_t* tag);
+  // A descriptor tag: an identifier and a checksum that matches.
+  static bool IsTag(const std::uint8_t* tag);
 
   GlyphringJob job_;
   AtapiDevice& drive_;

@@ -323,6 +323,7 @@ TEST(GlyphringWorker, NoAnchorLeavesBothCopiesUnchanged) {
 TEST(GlyphringWorker, ValidAnchorIsStampedWithItsNewAddresses) {
   const std::string image = MakeImage("anchor.img", 600, [](std::uint32_t s, std::uint8_t* sector) {
     if (s == 256 || s == 599) PutTag(sector, 2, s, 3);
+    if (s == 599) sector[4] = 0x2B;  // 2+2+99h+32h+3+57h+2 = 12Bh
   });
   BurnRig rig(WriterWith("medium = dvd-r\nsession = 600\nimage = " + image + "\n"));
   GlyphringWorker worker(rig.Job(kDvdMinusR, true));
@@ -349,6 +350,19 @@ TEST(GlyphringWorker, ValidAnchorIsStampedWithItsNewAddresses) {
   EXPECT_EQ(rig.Sector(605), rig.Sector(5));
   EXPECT_EQ(rig.Sector(875), rig.Sector(331));
   EXPECT_EQ(rig.Sector(1142), rig.Sector(598));
+}
+
+TEST(GlyphringWorker, ALastSectorWithoutATagIsCopiedAsItIs) {
+  // As a freshly made UDF volume for DVD-R: the anchor at 256, the last
+  // sector not a descriptor (here its fill, 57h, whose checksum does not match).
+  const std::string image = MakeImage("lastplain.img", 600, [](std::uint32_t s, std::uint8_t* sector) {
+    if (s == 256) PutTag(sector, 2, s, 3);
+  });
+  BurnRig rig(WriterWith("medium = dvd-r\nsession = 600\nimage = " + image + "\n"));
+  GlyphringWorker worker(rig.Job(kDvdMinusR, true));
+  ASSERT_EQ(worker.Execute(), 1000) << worker.FailureDetail();
+  EXPECT_TRUE(worker.AnchorValid());
+  EXPECT_EQ(rig.Sector(1143), rig.Sector(599));
 }
 
 // ---------------------------------------------------------------------------
