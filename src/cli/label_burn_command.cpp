@@ -25,7 +25,11 @@ class ConsoleBurnSink final : public BurnSink {
     shownText_ = text;
     display_.Status(line);
   }
-  void PostProgress(int position, int maximum) override { display_.Progress(position, maximum); }
+  void PostProgress(int position, int maximum) override {
+    // The bar's resets to 0 (after the rows and at the end) are no news on plain lines.
+    if (position == 0 && !bar_) return;
+    display_.Progress(position, maximum);
+  }
   void SetBar(bool bar) { bar_ = bar; }
 
  private:
