@@ -102,6 +102,7 @@ struct MediumConfig {
   std::optional<std::uint32_t> capacity;        // user blocks; default by kind
   std::vector<SessionConfig> sessions;          // closed sessions, in order
   bool finalized = false;                       // no further session may be added
+  bool cdSessionGaps = false;  // CD: later sessions start after lead-out, lead-in and pre-gap
   std::uint8_t atipSubType = 1;                 // CD-R/RW disc sub-type (0-7)
   std::optional<MsfTime> atipLeadIn;            // default by sub-type
   std::optional<MsfTime> atipLeadOut;           // default from the capacity

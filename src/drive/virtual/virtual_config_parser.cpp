@@ -233,6 +233,10 @@ ParseResult ParseVirtualConfig(std::string_view text, const std::string& source,
       const auto v = ParseYesNo(value);
       if (!v) return fail(lineNumber, "finalized must be yes or no");
       m.finalized = *v;
+    } else if (key == "cd-session-gaps") {
+      const auto v = ParseYesNo(value);
+      if (!v) return fail(lineNumber, "cd-session-gaps must be yes or no");
+      m.cdSessionGaps = *v;
     } else if (key == "atip-subtype") {
       const auto v = number(7);
       if (!v) return fail(lineNumber, "atip-subtype must be a number from 0 to 7");

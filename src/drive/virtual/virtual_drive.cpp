@@ -25,11 +25,15 @@ bool NeedsMedium(std::uint8_t op) {
     case 0x23:
     case 0x25:
     case 0x28:
+    case 0x2A:
     case 0x35:
     case 0x43:
     case 0x51:
     case 0x52:
+    case 0x53:
+    case 0x54:
     case 0x5B:
+    case 0xA8:
     case 0xAA:
     case 0xAD:
     case 0xDC:
@@ -67,8 +71,7 @@ VirtualDrive::VirtualDrive(VirtualConfig config, Clock& clock)
   writeParameters_[3] = 0xC5;
   writeParameters_[4] = 0x08;
   writeParameters_[8] = 0x20;  // session format: CD-ROM XA
-  writeParameters_[10] = 0x00;
-  writeParameters_[11] = 0x10;  // packet size 16
+  writeParameters_[13] = 0x10;  // packet size 16 (used with fixed packets only)
 }
 
 VirtualDrive::~VirtualDrive() {
@@ -403,7 +406,9 @@ SenseCode VirtualDrive::Dispatch(const CommandBlock& cdb, DataDirection, std::ui
     case 0x25:
       return ReadCapacity(reply);
     case 0x28:
-      return Read10(cdb, length, reply);
+      return Read(Be32(&cdb[2]), Be16(&cdb[7]), length, reply);
+    case 0x2A:
+      return Write(Be32(&cdb[2]), Be16(&cdb[7]), data, length);
     case 0x35:
       return SynchronizeCache(cdb);
     case 0x43:
@@ -413,19 +418,35 @@ SenseCode VirtualDrive::Dispatch(const CommandBlock& cdb, DataDirection, std::ui
     case 0x4A:
       return EventStatus(cdb, reply);
     case 0x51:
-      return DiscInformation(reply);
+      return DiscInformation(cdb, reply);
     case 0x52:
       return TrackInformation(cdb, reply);
+    case 0x53:
+      return medium_->ReserveTrack(Be32(&cdb[5]));
+    case 0x54:
+      // SEND OPC INFORMATION: the power calibration always succeeds on a
+      // disc the drive can write.
+      return medium_->Writable() ? SenseCode{} : kIncompatible;
+    case 0x5C:
+      return ReadBufferCapacity(cdb, reply);
     case 0x55:
       return ModeSelect(data, length);
     case 0x5A:
       return ModeSense(cdb, reply);
     case 0x5B:
       return CloseTrackSession(cdb);
+    case 0xA8:
+      return Read(Be32(&cdb[2]), Be32(&cdb[6]), length, reply);
     case 0xAA:
-      return Write12(cdb, data, length);
+      return Write(Be32(&cdb[2]), Be32(&cdb[6]), data, length);
+    case 0xAC:
+      return GetPerformance(cdb, reply);
     case 0xAD:
       return DiscStructure(cdb, reply);
+    case 0xB6:
+      return SetStreaming(cdb, data, length);
+    case 0xBB:
+      return {};  // SET CD SPEED: the virtual drive runs at any speed asked
     case 0xDC:
       return StartDiscErase(cdb);
     case 0xDF:
@@ -478,23 +499,19 @@ SenseCode VirtualDrive::PreventAllow(const CommandBlock& cdb) {
   return {};
 }
 
-SenseCode VirtualDrive::Read10(const CommandBlock& cdb, std::uint32_t length,
-                               std::vector<std::uint8_t>& out) {
-  const std::uint32_t lba = Be32(&cdb[2]);
-  const std::uint32_t blocks = Be16(&cdb[7]);
+SenseCode VirtualDrive::Read(std::uint32_t lba, std::uint32_t blocks, std::uint32_t length,
+                             std::vector<std::uint8_t>& out) {
   if (std::uint64_t{length} < std::uint64_t{blocks} * kBlockSize) return kInvalidField;
   out.resize(std::size_t{blocks} * kBlockSize);
   return medium_->ReadBlocks(lba, blocks, out.data());
 }
 
-SenseCode VirtualDrive::Write12(const CommandBlock& cdb, const std::uint8_t* data,
-                                std::uint32_t length) {
+SenseCode VirtualDrive::Write(std::uint32_t lba, std::uint32_t blocks, const std::uint8_t* data,
+                              std::uint32_t length) {
   if (longWriteBusy_ > 0) {
     --longWriteBusy_;
     return kLongWrite;
   }
-  const std::uint32_t lba = Be32(&cdb[2]);
-  const std::uint32_t blocks = Be32(&cdb[6]);
   if (!data || std::uint64_t{length} < std::uint64_t{blocks} * kBlockSize) return kInvalidField;
   if (labelEnable_ && labelWriting_ == 2 && lba == 0) {
     // A label row: bytes 2-3 the row index, the row's bits from byte 4.
@@ -506,6 +523,64 @@ SenseCode VirtualDrive::Write12(const CommandBlock& cdb, const std::uint8_t* dat
     return {};
   }
   return medium_->WriteBlocks(lba, blocks, data);
+}
+
+SenseCode VirtualDrive::ReadBufferCapacity(const CommandBlock& cdb, std::vector<std::uint8_t>& out) {
+  // The buffer is always empty: every write reaches the disc at once.
+  constexpr std::uint32_t kBufferBytes = 2048u * 1024u;
+  out.assign(12, 0);
+  Put16(out.data(), 10);
+  if (cdb[1] & 0x01) {
+    out[3] = 0x01;  // block
+    bytes::Put32(&out[8], kBufferBytes / kBlockSize);
+  } else {
+    bytes::Put32(&out[4], kBufferBytes);
+    bytes::Put32(&out[8], kBufferBytes);
+  }
+  return {};
+}
+
+SenseCode VirtualDrive::SetStreaming(const CommandBlock& cdb, const std::uint8_t* data,
+                                     std::uint32_t length) {
+  const std::uint8_t type = cdb[8];
+  const std::uint32_t listLength = Be16(&cdb[9]);
+  if (type != 0) return kInvalidField;  // only the performance descriptor
+  if (listLength < 28 || !data || length < 28) return {5, 0x1A, 0x00};
+  return {};
+}
+
+SenseCode VirtualDrive::GetPerformance(const CommandBlock& cdb, std::vector<std::uint8_t>& out) {
+  const std::uint8_t type = cdb[10];
+  const std::uint32_t most = Be16(&cdb[8]);
+  const bool write = cdb[1] & 0x04;
+  const std::uint32_t end = medium_ && !trayOpen_ && medium_->Capacity() ? medium_->Capacity() - 1 : 0;
+  const auto capabilities = CapabilitiesPage();
+  const std::uint32_t readSpeed = Be16(&capabilities[8]);
+  const std::uint32_t writeSpeed = Be16(&capabilities[18]);
+  out.assign(8, 0);
+  if (type == 0) {
+    if (cdb[1] & 0x03) return kInvalidField;  // nominal performance only
+    out[4] = write ? 0x02 : 0x00;
+    if (most > 0 && end > 0 && (!write || writeSpeed)) {
+      out.resize(24, 0);
+      const std::uint32_t speed = write ? writeSpeed : readSpeed;
+      bytes::Put32(&out[8], 0);
+      bytes::Put32(&out[12], speed);
+      bytes::Put32(&out[16], end);
+      bytes::Put32(&out[20], speed);
+    }
+  } else if (type == 3) {
+    if (most > 0 && end > 0 && writeSpeed) {
+      out.resize(24, 0);
+      bytes::Put32(&out[12], end);
+      bytes::Put32(&out[16], readSpeed);
+      bytes::Put32(&out[20], writeSpeed);
+    }
+  } else {
+    return kInvalidField;
+  }
+  bytes::Put32(out.data(), static_cast<std::uint32_t>(out.size() - 4));
+  return {};
 }
 
 SenseCode VirtualDrive::SynchronizeCache(const CommandBlock& cdb) {
@@ -534,14 +609,19 @@ SenseCode VirtualDrive::CloseTrackSession(const CommandBlock& cdb) {
   const auto& traits = medium_->Traits();
   if (traits.recording == Recording::ReadOnly || traits.recording == Recording::None)
     return kWriteProtected;
-  if (!medium_->SequentialWrites()) return {};  // random-access discs have nothing to close
-  if (medium_->Finalized()) return {5, 0x2C, 0x00};
   const std::uint8_t function = cdb[2] & 0x07;
+  if (!medium_->SequentialWrites()) {
+    // Random-access discs have nothing to close; function 0 stops a background format.
+    return function <= 2 ? SenseCode{} : kInvalidField;
+  }
+  if (medium_->Finalized()) return kSequenceError;
   const std::uint16_t track = Be16(&cdb[4]);
-  // Plus discs and BD-R always leave room for a next session; the others follow page 5.
-  const bool plusOrBd =
-      traits.profile == 0x001B || traits.profile == 0x002B || traits.family == MediumFamily::Bd;
-  const bool allowNext = plusOrBd || (writeParameters_[3] & 0xC0) != 0;
+  const bool plusR = traits.profile == 0x001B || traits.profile == 0x002B;
+  const bool bd = traits.family == MediumFamily::Bd;
+  // DVD+R and BD-R always leave room for a next session; the others follow
+  // page 5: its multi-session field, and disc-at-once leaves nothing to append.
+  const bool allowNext = plusR || bd ||
+                         ((writeParameters_[3] & 0xC0) != 0 && (writeParameters_[2] & 0x0F) != 2);
   switch (function) {
     case 1:
       if (!medium_->CloseTrack(track)) return kInvalidField;
@@ -549,12 +629,12 @@ SenseCode VirtualDrive::CloseTrackSession(const CommandBlock& cdb) {
     case 2:
       medium_->CloseSession(allowNext);
       break;
-    case 3:
-      if (!medium_->CloseTrack(track)) return kInvalidField;
-      medium_->CloseSession(allowNext);
+    case 5:  // DVD+R: close the session and finalize the disc
+      if (!plusR) return kInvalidField;
+      medium_->Finalize();
       break;
-    case 5:
-    case 6:
+    case 6:  // DVD+R: finalize with the smallest radius; BD-R: finalize
+      if (!plusR && !bd) return kInvalidField;
       medium_->Finalize();
       break;
     default:

@@ -141,12 +141,17 @@ class VirtualDrive final : public Transport {
   SenseCode EventStatus(const CommandBlock& cdb, std::vector<std::uint8_t>& out);
   SenseCode ReadCapacity(std::vector<std::uint8_t>& out);
   SenseCode ReadFormatCapacities(std::vector<std::uint8_t>& out);
-  SenseCode DiscInformation(std::vector<std::uint8_t>& out);
+  SenseCode DiscInformation(const CommandBlock& cdb, std::vector<std::uint8_t>& out);
   SenseCode TrackInformation(const CommandBlock& cdb, std::vector<std::uint8_t>& out);
   SenseCode ReadToc(const CommandBlock& cdb, std::vector<std::uint8_t>& out);
   SenseCode DiscStructure(const CommandBlock& cdb, std::vector<std::uint8_t>& out);
-  SenseCode Read10(const CommandBlock& cdb, std::uint32_t length, std::vector<std::uint8_t>& out);
-  SenseCode Write12(const CommandBlock& cdb, const std::uint8_t* data, std::uint32_t length);
+  SenseCode Read(std::uint32_t lba, std::uint32_t blocks, std::uint32_t length,
+                 std::vector<std::uint8_t>& out);
+  SenseCode Write(std::uint32_t lba, std::uint32_t blocks, const std::uint8_t* data,
+                  std::uint32_t length);
+  SenseCode ReadBufferCapacity(const CommandBlock& cdb, std::vector<std::uint8_t>& out);
+  SenseCode SetStreaming(const CommandBlock& cdb, const std::uint8_t* data, std::uint32_t length);
+  SenseCode GetPerformance(const CommandBlock& cdb, std::vector<std::uint8_t>& out);
   SenseCode SynchronizeCache(const CommandBlock& cdb);
   SenseCode CloseTrackSession(const CommandBlock& cdb);
   SenseCode EraseRange(const CommandBlock& cdb);
@@ -158,6 +163,7 @@ class VirtualDrive final : public Transport {
   std::uint16_t CurrentProfile() const;
   std::vector<std::uint8_t> CapabilitiesPage() const;
   std::vector<std::uint8_t> LabelPage() const;
+  SenseCode CheckWriteParameters(const std::uint8_t* page, std::uint32_t length) const;
   void AppendFeatures(std::vector<std::uint8_t>& out, std::uint8_t requestType,
                       std::uint16_t start) const;
   bool MediumReadable() const;

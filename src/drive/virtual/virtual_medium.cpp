@@ -137,6 +137,7 @@ void Medium::BuildLayout() {
   // A pressed disc without described sessions holds one track filling it.
   if (traits.recording == R::ReadOnly && sessions.empty()) sessions.push_back({{capacity_}});
   for (const auto& s : sessions) {
+    if (session > 1) next = std::min(capacity_, next + SessionGap(session - 1));
     for (std::uint32_t size : s.trackSizes) {
       size = std::min(size, capacity_ - next);
       tracks_.push_back({number++, session, next, size, size, TrackState::Closed});
@@ -156,11 +157,33 @@ void Medium::BuildLayout() {
     finalized_ = true;
     return;
   }
-  AddBlankTrackIfRoom(session);
+  AddBlankTrackIfRoom(session, session > 1 ? SessionGap(session - 1) : 0);
 }
 
-void Medium::AddBlankTrackIfRoom(std::uint32_t session) {
-  const std::uint32_t start = RecordedEnd();
+std::uint32_t Medium::SessionGap(std::uint32_t closedSession) const {
+  if (Traits().family != F::Cd || !config_.cdSessionGaps) return 0;
+  // Lead-out (90 s after the first session, 30 s after later ones), the next
+  // lead-in (60 s) and the first track's pre-gap (2 s), at 75 blocks a second.
+  return (closedSession == 1 ? 6750 : 2250) + 4500 + 150;
+}
+
+std::uint32_t Medium::NextLeadIn() const {
+  const Track* blank = tracks_.empty() ? nullptr : &tracks_.back();
+  if (finalized_ || !blank || blank->state == TrackState::Closed || blank->session == 1 ||
+      !SessionGap(1))
+    return 0;
+  return blank->start - 150 - 4500;
+}
+
+std::uint32_t Medium::AllocatedEnd() const {
+  if (tracks_.empty()) return 0;
+  const Track& last = tracks_.back();
+  return last.state == TrackState::Closed || last.reserved ? last.start + last.size
+                                                             : last.start + last.recorded;
+}
+
+void Medium::AddBlankTrackIfRoom(std::uint32_t session, std::uint32_t gap) {
+  const std::uint32_t start = AllocatedEnd() + gap;
   if (start >= capacity_) {
     finalized_ = true;
     return;
@@ -187,6 +210,11 @@ Track* Medium::WritableTrack() {
   return last.state == TrackState::Closed ? nullptr : &last;
 }
 
+Track* Medium::InvisibleTrack() {
+  Track* last = WritableTrack();
+  return last && !last->reserved ? last : nullptr;
+}
+
 std::uint32_t Medium::SessionCount() const {
   return tracks_.empty() ? 0 : tracks_.back().session;
 }
@@ -201,7 +229,7 @@ std::uint32_t Medium::LastSessionFirstTrack() const {
 
 bool Medium::IsBlank() const {
   return std::all_of(tracks_.begin(), tracks_.end(),
-                     [](const Track& t) { return t.recorded == 0; });
+                     [](const Track& t) { return t.recorded == 0 && !t.reserved; });
 }
 
 std::uint8_t Medium::DiscStatus() const {
@@ -214,13 +242,14 @@ std::uint8_t Medium::LastSessionState() const {
   if (tracks_.empty()) return 0;
   const auto last = tracks_.back().session;
   for (const auto& t : tracks_)
-    if (t.session == last && t.recorded > 0) return 1;
+    if (t.session == last && (t.recorded > 0 || t.reserved)) return 1;
   return 0;
 }
 
 std::uint32_t Medium::RecordedEnd() const {
   std::uint32_t end = 0;
-  for (const auto& t : tracks_) end = std::max(end, t.start + t.recorded);
+  for (const auto& t : tracks_)
+    if (t.recorded) end = std::max(end, t.start + t.recorded);
   return end;
 }
 
@@ -241,8 +270,11 @@ SenseCode Medium::WriteBlocks(std::uint32_t lba, std::uint32_t count, const std:
     return sense::kWriteProtected;
   if (!Writable()) return sense::kInvalidAddressForWrite;
   if (SequentialWrites()) {
-    Track* track = WritableTrack();
-    if (!track || lba != track->NextWritable()) return sense::kInvalidAddressForWrite;
+    // Only at the next writable address of a track that is not closed.
+    Track* track = nullptr;
+    for (auto& t : tracks_)
+      if (t.state != TrackState::Closed && t.NextWritable() == lba) track = &t;
+    if (finalized_ || !track) return sense::kInvalidAddressForWrite;
     if (count > track->FreeBlocks()) return sense::kOutOfRange;
     track->recorded += count;
     track->state = TrackState::Open;
@@ -278,35 +310,69 @@ SenseCode Medium::ReadBlocks(std::uint32_t lba, std::uint32_t count, std::uint8_
   return {};
 }
 
+SenseCode Medium::ReserveTrack(std::uint32_t blocks) {
+  if (!SequentialWrites()) return sense::kIncompatible;
+  Track* invisible = InvisibleTrack();
+  if (!invisible || invisible->state != TrackState::Blank) return sense::kSequenceError;
+  if (tracks_.size() >= LimitsOf(config_.kind).tracks) return sense::kNoMoreReservations;
+  // DVDs are written in ECC blocks of 16, BDs in clusters of 32.
+  const std::uint32_t unit = Traits().family == F::Bd ? 32 : Traits().family == F::Cd ? 1 : 16;
+  const std::uint64_t size = (std::uint64_t{blocks} + unit - 1) / unit * unit;
+  if (size == 0 || size > invisible->size) return sense::kInvalidField;
+  invisible->size = static_cast<std::uint32_t>(size);
+  invisible->state = TrackState::Open;
+  invisible->reserved = true;
+  AddBlankTrackIfRoom(invisible->session);
+  return {};
+}
+
 bool Medium::CloseTrack(std::uint32_t number) {
   Track* track = FindTrack(number);
   if (!track) return false;
   if (track->state != TrackState::Open) return true;  // nothing to close
-  track->size = track->recorded;
+  // A reserved track keeps its size, the drive pads what was not written.
+  if (track->reserved)
+    track->recorded = track->size;
+  else
+    track->size = track->recorded;
   track->state = TrackState::Closed;
-  AddBlankTrackIfRoom(track->session);
+  if (track == &tracks_.back()) AddBlankTrackIfRoom(track->session);
   return true;
+}
+
+void Medium::CloseOpenTracks() {
+  std::vector<std::uint32_t> open;
+  for (const auto& t : tracks_)
+    if (t.state == TrackState::Open) open.push_back(t.number);
+  for (std::uint32_t number : open) CloseTrack(number);
 }
 
 void Medium::CloseSession(bool allowNextSession) {
   if (finalized_) return;
-  if (auto* open = WritableTrack(); open && open->state == TrackState::Open)
-    CloseTrack(open->number);
-  if (LastSessionState() == 0 && !IsBlank()) {
+  CloseOpenTracks();
+  if (LastSessionState() == 0) {
     // The last session holds nothing: only a disc that takes no further session changes.
-    if (!allowNextSession) Finalize();
+    if (!allowNextSession && !IsBlank()) Finalize();
     return;
   }
   if (!allowNextSession) {
     Finalize();
     return;
   }
-  if (auto* blank = WritableTrack()) blank->session += 1;
+  Track* blank = InvisibleTrack();
+  if (!blank) return;
+  const std::uint32_t gap = SessionGap(blank->session);
+  blank->session += 1;
+  if (gap >= blank->size) {
+    Finalize();  // no room for the next session's lead-in
+    return;
+  }
+  blank->start += gap;
+  blank->size -= gap;
 }
 
 void Medium::Finalize() {
-  if (auto* open = WritableTrack(); open && open->state == TrackState::Open)
-    CloseTrack(open->number);
+  CloseOpenTracks();
   if (!tracks_.empty() && tracks_.back().state == TrackState::Blank) tracks_.pop_back();
   finalized_ = true;
 }
@@ -420,12 +486,25 @@ bool Medium::SaveOverlay(const std::string& path, std::string* error) const {
   out << "finalized " << (finalized_ ? 1 : 0) << "\n";
   for (const auto& t : tracks_)
     out << "track " << t.number << ' ' << t.session << ' ' << t.start << ' ' << t.size << ' '
-        << t.recorded << ' ' << static_cast<int>(t.state) << "\n";
+        << t.recorded << ' ' << static_cast<int>(t.state) << ' ' << (t.reserved ? 1 : 0) << "\n";
   for (const auto& r : overwritten_)
     out << "overwritten " << r.address << ' ' << r.length << ' ' << static_cast<int>(r.form) << ' '
         << r.firstLba << ' ' << r.lbaCount << "\n";
   for (const auto& l : labels_) {
     out << "label " << l.rowsBurned << ' ' << (l.stopped ? 1 : 0) << ' ' << l.rows.size() << "\n";
+    // Each row as hexadecimal digits, without its trailing zero bytes.
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (const auto& [index, row] : l.rows) {
+      std::size_t used = row.size();
+      while (used > 0 && row[used - 1] == 0) --used;
+      std::string hex;
+      hex.reserve(used * 2);
+      for (std::size_t i = 0; i < used; ++i) {
+        hex.push_back(kHex[row[i] >> 4]);
+        hex.push_back(kHex[row[i] & 0x0F]);
+      }
+      out << "row " << index << ' ' << (hex.empty() ? "-" : hex) << "\n";
+    }
   }
   out << "blocks " << written_.size() << "\n";
   file.Write(out.str());
@@ -488,6 +567,7 @@ bool Medium::LoadOverlay(const std::string& path, std::string* error) {
   std::vector<Track> tracks;
   std::vector<OverwrittenRange> overwritten;
   std::vector<BurnedLabel> labels;
+  std::vector<std::size_t> labelRows;  // the row count each label line announced
   bool finalized = false;
   std::size_t blocks = 0;
   bool haveBlocks = false;
@@ -508,9 +588,16 @@ bool Medium::LoadOverlay(const std::string& path, std::string* error) {
     } else if (key == "track") {
       Track t;
       int state = 0;
+      int reserved = 0;
       s >> t.number >> t.session >> t.start >> t.size >> t.recorded >> state;
+      if (s && !(s >> reserved)) {
+        s.clear();  // files of earlier versions have no reservation field
+        reserved = 0;
+      }
+      t.reserved = reserved == 1;
       const std::uint32_t expected = tracks.empty() ? 1 : tracks.back().number + 1;
-      if (!s || state < 0 || state > 2 || t.recorded > t.size || t.number != expected ||
+      if (!s || state < 0 || state > 2 || reserved < 0 || reserved > 1 || t.recorded > t.size ||
+          t.number != expected ||
           t.session == 0 || std::uint64_t{t.start} + t.size > capacity_)
         return fail("bad track line '" + line + "'");
       t.state = static_cast<TrackState>(state);
@@ -530,6 +617,22 @@ bool Medium::LoadOverlay(const std::string& path, std::string* error) {
       if (!s) return fail("bad label line");
       l.stopped = stopped != 0;
       labels.push_back(std::move(l));
+      labelRows.push_back(rows);
+    } else if (key == "row") {
+      std::uint32_t index = 0;
+      std::string hex;
+      s >> index >> hex;
+      if (hex == "-") hex.clear();
+      const bool digits = std::all_of(hex.begin(), hex.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+      });
+      if (!s || labels.empty() || index > 0xFFFF || !digits || hex.size() % 2 ||
+          hex.size() / 2 > kBlockSize - 4 || labels.back().rows.count(static_cast<std::uint16_t>(index)))
+        return fail("bad row line");
+      std::vector<std::uint8_t> row(kBlockSize - 4, 0);
+      for (std::size_t i = 0; i < hex.size() / 2; ++i)
+        row[i] = static_cast<std::uint8_t>(std::stoi(hex.substr(i * 2, 2), nullptr, 16));
+      labels.back().rows[static_cast<std::uint16_t>(index)] = std::move(row);
     } else if (key == "blocks") {
       s >> blocks;
       if (!s) return fail("bad blocks line");
@@ -539,6 +642,10 @@ bool Medium::LoadOverlay(const std::string& path, std::string* error) {
     }
   }
   if (!haveBlocks) return fail("the overlay is cut short");
+  // Files of earlier versions kept no rows; otherwise every announced row is there.
+  for (std::size_t i = 0; i < labels.size(); ++i)
+    if (!labels[i].rows.empty() && labels[i].rows.size() != labelRows[i])
+      return fail("a label's rows are incomplete");
   // Every block at most once, and exactly the records the file holds.
   if (blocks > capacity_) return fail("the overlay lists more blocks than the disc holds");
   if (file->Size() - textEnd != blocks * kOverlayRecord)

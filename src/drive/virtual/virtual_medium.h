@@ -31,6 +31,8 @@ inline constexpr SenseCode kIncompatible{5, 0x30, 0x00};
 inline constexpr SenseCode kCannotWrite{5, 0x30, 0x05};
 inline constexpr SenseCode kLongWrite{2, 0x04, 0x08};
 inline constexpr SenseCode kWriteProtected{7, 0x27, 0x00};
+inline constexpr SenseCode kSequenceError{5, 0x2C, 0x00};
+inline constexpr SenseCode kNoMoreReservations{5, 0x72, 0x05};
 inline constexpr SenseCode kUnrecoveredRead{3, 0x11, 0x00};
 }  // namespace sense
 
@@ -63,9 +65,10 @@ inline constexpr std::uint32_t kBlockSize = 2048;
 inline constexpr std::uint32_t kDvdDataStartPsn = 0x030000;
 inline constexpr std::uint32_t kBdDataZoneStartPsn = 0x100000;
 
-// Sessions and tracks, MMC style: closed tracks, at most one partly recorded
-// (open) track, and the blank ("invisible") track that covers the free space
-// of an appendable disc.
+// Sessions and tracks, MMC style: closed tracks, open tracks (reserved ones,
+// and the invisible track once data went into it), and the blank ("invisible")
+// track that covers the free space of an appendable disc. Only the last track
+// is ever the invisible one; reserved tracks sit before it.
 enum class TrackState : std::uint8_t { Closed, Open, Blank };
 
 struct Track {
@@ -75,6 +78,7 @@ struct Track {
   std::uint32_t size = 0;      // closed: recorded size; open/blank: reserved size
   std::uint32_t recorded = 0;  // blocks written so far
   TrackState state = TrackState::Blank;
+  bool reserved = false;  // made by RESERVE TRACK: its size is fixed
   std::uint32_t NextWritable() const { return start + recorded; }
   std::uint32_t FreeBlocks() const { return size - recorded; }
 };
@@ -116,7 +120,8 @@ class Medium {
   const std::vector<Track>& Tracks() const { return tracks_; }
   Track* FindTrack(std::uint32_t number);
   Track* TrackContaining(std::uint32_t lba);
-  Track* WritableTrack();  // the open or blank track, if any
+  Track* WritableTrack();  // the last track when it is not closed (invisible or reserved)
+  Track* InvisibleTrack();  // the last track when it is the invisible one
   std::uint32_t SessionCount() const;
   std::uint32_t LastSessionFirstTrack() const;
   bool Finalized() const { return finalized_; }
@@ -132,9 +137,19 @@ class Medium {
   bool SequentialWrites() const;
   SenseCode WriteBlocks(std::uint32_t lba, std::uint32_t count, const std::uint8_t* data);
   SenseCode ReadBlocks(std::uint32_t lba, std::uint32_t count, std::uint8_t* out);
+  // Reserves `blocks` (rounded up to the disc's writing unit) at the start of
+  // the empty invisible track; a new invisible track follows it.
+  SenseCode ReserveTrack(std::uint32_t blocks);
   bool CloseTrack(std::uint32_t number);
   void CloseSession(bool allowNextSession);
   void Finalize();
+  // Blocks between the end of a closed session and the next track: on a CD
+  // described with session gaps its lead-out, the next lead-in and the
+  // pre-gap; none otherwise (sessions follow each other directly).
+  std::uint32_t SessionGap(std::uint32_t closedSession) const;
+  // Where the next session's lead-in starts (a CD with session gaps after
+  // its first session), else 0.
+  std::uint32_t NextLeadIn() const;
 
   // Overwrites.
   void MarkOverwritten(OverwrittenRange range);
@@ -166,7 +181,9 @@ class Medium {
 
  private:
   void BuildLayout();
-  void AddBlankTrackIfRoom(std::uint32_t session);
+  std::uint32_t AllocatedEnd() const;  // end of the last track's recorded or reserved blocks
+  void AddBlankTrackIfRoom(std::uint32_t session, std::uint32_t gap = 0);
+  void CloseOpenTracks();
 
   MediumConfig config_;
   std::uint32_t capacity_ = 0;

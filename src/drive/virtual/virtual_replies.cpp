@@ -293,11 +293,14 @@ SenseCode VirtualDrive::ModeSelect(const std::uint8_t* data, std::uint32_t lengt
   const std::uint32_t pageLength = page[1] + 2u;
   if (offset + pageLength > length) return {5, 0x1A, 0x00};
   switch (page[0] & 0x3F) {
-    case 0x05:
+    case 0x05: {
       if (TraitsOfKind(config_.drive.kind).writeBits == 0) return kInvalidParameter;
+      if (const SenseCode refused = CheckWriteParameters(page, pageLength); !refused.Ok())
+        return refused;
       std::copy_n(page + 2, std::min<std::size_t>(pageLength, writeParameters_.size()) - 2,
                   writeParameters_.begin() + 2);
       return {};
+    }
     case 0x35: {
       if (!config_.drive.extensions.label || pageLength < 45) return kInvalidParameter;
       const std::uint8_t writing = page[44];
@@ -308,6 +311,32 @@ SenseCode VirtualDrive::ModeSelect(const std::uint8_t* data, std::uint32_t lengt
     }
     case 0x2A:
       return {};
+    default:
+      return kInvalidParameter;
+  }
+}
+
+// The write types the loaded disc takes: packet/incremental everywhere; track
+// at once on CD; disc at once on DVD-R; nothing else (no cue sheets, no raw
+// writing, no test writes: the features say so too).
+SenseCode VirtualDrive::CheckWriteParameters(const std::uint8_t* page,
+                                             std::uint32_t length) const {
+  if (length < 5) return kInvalidParameter;
+  const std::uint8_t writeType = page[2] & 0x0F;
+  const bool testWrite = page[2] & 0x10;
+  const std::uint8_t multiSession = page[3] >> 6;
+  if (testWrite || multiSession == 2) return kInvalidParameter;
+  const std::uint16_t profile = CurrentProfile();
+  const bool cd = profile == 0x0009 || profile == 0x000A;
+  const bool minusR = profile == 0x0011 || profile == 0x0013 || profile == 0x0014 ||
+                      profile == 0x0015 || profile == 0x0017;
+  switch (writeType) {
+    case 0:
+      return {};
+    case 1:
+      return cd || profile == 0 ? SenseCode{} : kInvalidParameter;
+    case 2:
+      return minusR || profile == 0 ? SenseCode{} : kInvalidParameter;
     default:
       return kInvalidParameter;
   }
@@ -341,15 +370,45 @@ void VirtualDrive::AppendFeatures(std::vector<std::uint8_t>& out, std::uint8_t r
   add(0x0003, 0, true, {0x29, 0, 0, 0});
   add(0x001E, 1, family == MediumFamily::Cd, {0, 0, 0, 0});
   if (kind.readBits & 0x08) add(0x001F, 0, family == MediumFamily::Dvd, {0, 0, 0, 0});
+  const bool cdWriter = kind.writeBits & 0x03;
+  const bool cdProfile = profile == 0x0009 || profile == 0x000A;
+  const bool minusRProfile = profile == 0x0011 || profile == 0x0014 || profile == 0x0015;
+  if (kind.writeBits) {
+    // Incremental Streaming Writable: data block type 8 (mode 1) on every
+    // disc, on CD also 10 (mode 2 form 1) and 13 (mode 2 mixed); zero-loss
+    // linking, track reservation; one link size: 7 on CD, 16 on DVD-R, 0 on BD-R.
+    const bool current = cdProfile || minusRProfile || profile == 0x0041;
+    const std::uint16_t types = cdProfile ? 0x2500 : 0x0100;
+    const std::uint8_t link = cdProfile ? 7 : minusRProfile ? 16 : 0;
+    add(0x0021, 1, current,
+        {static_cast<std::uint8_t>(types >> 8), static_cast<std::uint8_t>(types), 0x03, 1, link, 0,
+         0, 0});
+  }
   if (kind.dvdPlusMinusWrite) {
     add(0x002A, 0, profile == 0x001A, {0x01, 0, 0, 0});
     add(0x002B, 0, profile == 0x001B, {0x01, 0, 0, 0});
-    add(0x002F, 1, profile == 0x0011 || profile == 0x0014 || profile == 0x0015, {0x40, 0, 0, 0});
   }
+  if (cdWriter) {
+    // Track at once: zero-loss linking, no test write, CD-RW, data block types 8, 10, 13.
+    add(0x002D, 2, cdProfile, {0x42, 0, 0x25, 0x00});
+    // Mastering: zero-loss linking only; no session at once, no raw writing.
+    add(0x002E, 1, cdProfile, {0x40, 0, 0, 0});
+  }
+  if (kind.dvdPlusMinusWrite)
+    add(0x002F, 1, minusRProfile, {0x40, 0, 0, 0});
   if (kind.bdRead) add(0x0040, 0, family == MediumFamily::Bd, std::vector<std::uint8_t>(28, 0));
-  if (kind.bdWrite) add(0x0041, 0, family == MediumFamily::Bd, std::vector<std::uint8_t>(24, 0));
+  if (kind.bdWrite) {
+    // BD Write: class 0 version 1 of BD-RE (bytes 8-9) and of BD-R (bytes 16-17).
+    std::vector<std::uint8_t> body(24, 0);
+    body[5] = 0x02;
+    body[13] = 0x02;
+    add(0x0041, 0, family == MediumFamily::Bd, body);
+  }
   if (kind.hdRead) add(0x0050, 0, family == MediumFamily::HdDvd, {0, 0, 0, 0});
   if (kind.hdWrite) add(0x0051, 0, family == MediumFamily::HdDvd, {0, 0, 0, 0});
+  // Real-time streaming: READ BUFFER CAPACITY in blocks, SET CD SPEED, write
+  // speeds through GET PERFORMANCE, SET STREAMING.
+  if (kind.writeBits) add(0x0107, 3, true, {0x1A, 0, 0, 0});
   if (config_.drive.extensions.label) add(0xFF22, 0, true, {0, 0, 0, 0});
 }
 
@@ -440,9 +499,28 @@ SenseCode VirtualDrive::ReadFormatCapacities(std::vector<std::uint8_t>& out) {
   return {};
 }
 
-SenseCode VirtualDrive::DiscInformation(std::vector<std::uint8_t>& out) {
+SenseCode VirtualDrive::DiscInformation(const CommandBlock& cdb, std::vector<std::uint8_t>& out) {
   const auto& traits = medium_->Traits();
   if (traits.family == MediumFamily::LabelSide) return kIncompatible;
+  const std::uint8_t dataType = cdb[1] & 0x07;
+  if (dataType == 1 && medium_->SequentialWrites()) {
+    // Track resources: how many tracks the disc can hold, how many it has,
+    // and how many more may still take data.
+    std::uint32_t open = 0;
+    std::uint32_t closed = 0;
+    for (const auto& t : medium_->Tracks()) (t.state == TrackState::Closed ? closed : open) += 1;
+    const std::uint32_t most = LimitsOf(medium_->Kind()).tracks;
+    const auto assigned = static_cast<std::uint32_t>(medium_->Tracks().size());
+    out.assign(12, 0);
+    out[1] = 10;
+    out[2] = 0x20;  // data type 001b
+    Put16(&out[4], most);
+    Put16(&out[6], assigned);
+    Put16(&out[8], medium_->Finalized() ? 0 : most - closed);
+    Put16(&out[10], open);
+    return {};
+  }
+  if (dataType != 0) return kInvalidField;  // no pseudo-overwrite resources
   out.assign(34, 0);
   out[1] = 32;
   const bool erasable = traits.recording == Recording::Rewritable;
@@ -459,8 +537,14 @@ SenseCode VirtualDrive::DiscInformation(std::vector<std::uint8_t>& out) {
   out[9] = static_cast<std::uint8_t>(sessions >> 8);
   out[10] = static_cast<std::uint8_t>(firstInLast >> 8);
   out[11] = static_cast<std::uint8_t>(lastTrack >> 8);
-  if (traits.family == MediumFamily::Cd && traits.recording != Recording::ReadOnly) {
-    const MsfTime in = medium_->AtipLeadIn();
+  if (traits.family == MediumFamily::Cd && traits.recording != Recording::ReadOnly &&
+      medium_->Finalized()) {
+    std::fill(out.begin() + 16, out.begin() + 24, 0xFF);  // no further session
+  } else if (traits.family == MediumFamily::Cd && traits.recording != Recording::ReadOnly) {
+    // Where the next session's lead-in starts (on a disc without a closed
+    // session the ATIP's lead-in), and the last possible lead-out start.
+    const std::uint32_t next = medium_->NextLeadIn();
+    const MsfTime in = next ? LbaToMsf(next) : medium_->AtipLeadIn();
     const MsfTime outTime = medium_->AtipLeadOut();
     out[17] = in.minute;
     out[18] = in.second;
@@ -479,6 +563,7 @@ SenseCode VirtualDrive::DiscInformation(std::vector<std::uint8_t>& out) {
 SenseCode VirtualDrive::TrackInformation(const CommandBlock& cdb, std::vector<std::uint8_t>& out) {
   if (medium_->Traits().family == MediumFamily::LabelSide) return kIncompatible;
   const std::uint8_t type = cdb[1] & 0x03;
+  const bool firstOpen = cdb[1] & 0x04;  // the first open track from the one named on
   const std::uint32_t value = Be32(&cdb[2]);
   const Track* track = nullptr;
   const auto& tracks = medium_->Tracks();
@@ -496,23 +581,51 @@ SenseCode VirtualDrive::TrackInformation(const CommandBlock& cdb, std::vector<st
         break;
       }
   }
+  if (firstOpen && track) {
+    const Track* open = nullptr;
+    for (const auto& t : tracks)
+      if (t.number >= track->number && t.state != TrackState::Closed) {
+        open = &t;
+        break;
+      }
+    track = open;
+  }
   if (!track) return kInvalidField;
   const auto& traits = medium_->Traits();
-  const bool fixedPacket = traits.profile == 0x0013 || traits.profile == 0x0017;
+  const std::uint16_t profile = traits.profile;
+  const bool fixedPacket = profile == 0x0013 || profile == 0x0017;
+  const bool minusR = profile == 0x0011 || profile == 0x0014 || profile == 0x0015;
+  const bool cd = traits.family == MediumFamily::Cd;
   const bool writable = track->state != TrackState::Closed && !medium_->Finalized();
+  const bool blank = track->recorded == 0 && track->state != TrackState::Closed;
+  // Packet/incremental: every DVD-R track (written incrementally), the CD
+  // track data is going into; DVD+R and BD-R never set it. The reserved bit
+  // holds until the track is closed.
+  const bool incremental = fixedPacket || minusR ||
+                           (cd && track->state == TrackState::Open && !track->reserved);
+  const bool reserved = track->reserved && track->state != TrackState::Closed;
   out.assign(48, 0);
   out[1] = 46;
   out[2] = static_cast<std::uint8_t>(track->number);
   out[3] = static_cast<std::uint8_t>(track->session);
-  out[5] = track->state == TrackState::Closed ? 0x04 : 0x05;
+  // Track mode: 4 (data, uninterrupted) on DVD and BD and for closed CD
+  // tracks; an open CD track has the mode page 5 sets.
+  out[5] = cd && track->state != TrackState::Closed
+               ? static_cast<std::uint8_t>(writeParameters_[3] & 0x0F)
+               : std::uint8_t{0x04};
   out[6] = static_cast<std::uint8_t>(
-      (track->state == TrackState::Blank ? 0x40 : 0x00) | (writable || fixedPacket ? 0x20 : 0x00) |
-      (fixedPacket ? 0x10 : 0x00) | (track->state == TrackState::Blank ? 0x0F : 0x01));
+      (reserved ? 0x80 : 0x00) | (blank ? 0x40 : 0x00) | (incremental ? 0x20 : 0x00) |
+      (fixedPacket ? 0x10 : 0x00) | (blank ? 0x0F : 0x01));
   out[7] = static_cast<std::uint8_t>((writable ? 0x01 : 0x00) | (track->recorded ? 0x02 : 0x00));
   Put32(&out[8], track->start);
   Put32(&out[12], writable ? track->NextWritable() : 0);
   Put32(&out[16], writable ? track->FreeBlocks() : 0);
-  Put32(&out[20], fixedPacket ? 16 : 0);
+  // Fixed packet size, or the blocking factor of the disc: an ECC block of 16
+  // on DVD, a cluster of 32 on BD.
+  const std::uint32_t blocking = traits.family == MediumFamily::Dvd  ? 16
+                                 : traits.family == MediumFamily::Bd ? 32
+                                                                     : 0;
+  Put32(&out[20], blocking);
   Put32(&out[24], track->size);
   Put32(&out[28], track->recorded ? track->start + track->recorded - 1 : 0);
   out[32] = static_cast<std::uint8_t>(track->number >> 8);
@@ -537,9 +650,14 @@ SenseCode VirtualDrive::ReadToc(const CommandBlock& cdb, std::vector<std::uint8_
       Put32(p, lba);
     }
   };
+  // The TOC lists the tracks of the complete sessions: all sessions of a
+  // finalized disc, otherwise those before the last one.
+  const auto& tracks = medium_->Tracks();
+  const std::uint32_t openSession =
+      medium_->Finalized() || tracks.empty() ? 0xFFFFFFFFu : tracks.back().session;
   std::vector<const Track*> closed;
-  for (const auto& t : medium_->Tracks())
-    if (t.state == TrackState::Closed) closed.push_back(&t);
+  for (const auto& t : tracks)
+    if (t.state == TrackState::Closed && t.session < openSession) closed.push_back(&t);
   switch (format) {
     case 0: {
       if (closed.empty()) return kInvalidField;
@@ -578,6 +696,47 @@ SenseCode VirtualDrive::ReadToc(const CommandBlock& cdb, std::vector<std::uint8_
       out[5] = 0x14;
       out[6] = static_cast<std::uint8_t>(first->number);
       putAddress(&out[8], first->start);
+      return {};
+    }
+    case 2: {
+      // The raw TOC of a CD: per session the points A0 (first track), A1
+      // (last track), A2 (lead-out), B0 when a next session may follow, then
+      // the tracks; every time in minutes, seconds and frames.
+      if (closed.empty() || traits.family != MediumFamily::Cd) return kInvalidField;
+      const std::uint32_t lastSession = closed.back()->session;
+      out.assign(4, 0);
+      out[2] = 1;
+      out[3] = static_cast<std::uint8_t>(lastSession);
+      auto entry = [&](std::uint32_t session, std::uint8_t adrControl, std::uint8_t point,
+                       MsfTime at, std::uint8_t zero, MsfTime p) {
+        out.insert(out.end(), {static_cast<std::uint8_t>(session), adrControl, 0, point, at.minute,
+                               at.second, at.frame, zero, p.minute, p.second, p.frame});
+      };
+      const Track* invisible =
+          !medium_->Finalized() && !tracks.empty() && tracks.back().state != TrackState::Closed
+              ? &tracks.back()
+              : nullptr;
+      for (std::uint32_t session = 1; session <= lastSession; ++session) {
+        std::vector<const Track*> in;
+        for (const Track* t : closed)
+          if (t->session == session) in.push_back(t);
+        if (in.empty()) continue;
+        const std::uint32_t leadOut = in.back()->start + in.back()->size;
+        entry(session, 0x14, 0xA0, {}, 0, {static_cast<std::uint8_t>(in.front()->number), 0, 0});
+        entry(session, 0x14, 0xA1, {}, 0, {static_cast<std::uint8_t>(in.back()->number), 0, 0});
+        entry(session, 0x14, 0xA2, {}, 0, LbaToMsf(leadOut));
+        const Track* next = nullptr;
+        for (const auto& t : tracks)
+          if (t.session == session + 1) {
+            next = &t;
+            break;
+          }
+        if (!next && session == lastSession) next = invisible;
+        if (next) entry(session, 0x54, 0xB0, LbaToMsf(next->start), 1, medium_->AtipLeadOut());
+        for (const Track* t : in)
+          entry(session, 0x14, static_cast<std::uint8_t>(t->number), {}, 0, LbaToMsf(t->start));
+      }
+      Put16(out.data(), static_cast<std::uint32_t>(out.size() - 2));
       return {};
     }
     case 4: {

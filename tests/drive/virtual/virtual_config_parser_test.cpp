@@ -50,6 +50,8 @@ TEST(VirtualConfigParser, ErrorsNameFileLineAndProblem) {
       {"drive = dvd-writer\nvendor = FAR TOO LONG\n", "d.vdrive:2: vendor is longer than 8"},
       {"drive = dvd-writer\nextensions = erase-range teleport\n", "unknown extension 'teleport'"},
       {"drive = dvd-writer\nlabel-rows = 5000\n", "label-rows must be"},
+      {"drive = cd-rw\nmedium = cd-r\ncd-session-gaps = some\n",
+       "d.vdrive:3: cd-session-gaps must be yes or no"},
       {"drive = dvd-writer\nmedium = none\nsession = 10\n",
        "sessions are given but the medium is none"},
   };

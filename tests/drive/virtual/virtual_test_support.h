@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -146,6 +147,33 @@ class Host {
     return Run(Cdb({0xAA, 0, B(lba, 24), B(lba, 16), B(lba, 8), Lo(lba), B(blocks, 24),
                     B(blocks, 16), B(blocks, 8), Lo(blocks)}),
                DataDirection::DataOut, blocks * 2048u);
+  }
+  // Sends `out` with WRITE(10); `out` must hold blocks x 2048 bytes.
+  bool Write10(std::uint32_t lba, std::uint16_t blocks) {
+    return Run(Cdb({0x2A, 0, B(lba, 24), B(lba, 16), B(lba, 8), Lo(lba), 0, Hi(blocks), Lo(blocks)}),
+               DataDirection::DataOut, blocks * 2048u);
+  }
+  bool ReserveTrack(std::uint32_t blocks) {
+    return RunNoData(Cdb({0x53, 0, 0, 0, 0, B(blocks, 24), B(blocks, 16), B(blocks, 8), Lo(blocks)}));
+  }
+  bool ReadBufferCapacity(bool block) {
+    return RunIn(Cdb({0x5C, static_cast<std::uint8_t>(block ? 1 : 0), 0, 0, 0, 0, 0, 0, 12}), 12);
+  }
+  bool GetPerformance(std::uint8_t dataType, std::uint16_t most, std::uint8_t type,
+                      std::uint16_t alloc) {
+    return RunIn(Cdb({0xAC, dataType, 0, 0, 0, 0, 0, 0, Hi(most), Lo(most), type}), alloc);
+  }
+  // Sends `out` (a performance descriptor) with SET STREAMING.
+  bool SetStreaming(std::uint8_t type) {
+    const auto n = static_cast<std::uint16_t>(out.size());
+    return Run(Cdb({0xB6, 0, 0, 0, 0, 0, 0, 0, type, Hi(n), Lo(n)}), DataDirection::DataOut, n);
+  }
+  bool SetCdSpeed(std::uint16_t read, std::uint16_t write) {
+    return RunNoData(Cdb({0xBB, 0, Hi(read), Lo(read), Hi(write), Lo(write)}));
+  }
+  // The first `n` bytes of the last reply.
+  std::vector<std::uint8_t> Head(std::size_t n) const {
+    return {in.begin(), in.begin() + static_cast<std::ptrdiff_t>(std::min(n, in.size()))};
   }
   bool DiscStructure(std::uint8_t mediaType, std::uint8_t format, std::uint16_t alloc) {
     return RunIn(Cdb({0xAD, mediaType, 0, 0, 0, 0, 0, format, Hi(alloc), Lo(alloc)}), alloc);
