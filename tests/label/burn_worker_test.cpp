@@ -114,8 +114,8 @@ TEST(GlyphringWorker, ModePagesAndRowBlocksAsSent) {
     page[10] = b10;
     page[11] = b11;
     page[12] = 0x08;
-    page[16] = 0x20;
-    page[19] = 0x10;
+    page[16] = 0x20;  // the rest as the drive answered: session format,
+    page[21] = 0x10;  // packet size 16
     return page;
   };
   const CommandBlock select156{0x55, 0x10, 0, 0, 0, 0, 0, 0, 0x9C, 0, 0, 0};
