@@ -10,9 +10,10 @@ constexpr int kBarWidth = 30;
 
 }  // namespace
 
-ProgressDisplay::ProgressDisplay(CliContext& context, bool terminal)
+ProgressDisplay::ProgressDisplay(CliContext& context, bool terminal, bool linesNeedStatus)
     : context_(context),
       bar_(!context.json && terminal),
+      linesNeedStatus_(linesNeedStatus),
       start_(context.device.GetClock().NowNanoseconds()) {}
 
 ProgressDisplay::~ProgressDisplay() { EndBarLine(); }
@@ -55,9 +56,20 @@ void ProgressDisplay::Progress(std::int64_t position, std::int64_t maximum) {
     Event("progress", {{"position", position}, {"maximum", maximum}, {"percent", Percent()}});
   } else if (bar_) {
     Draw();
-  } else if (maximum_ > 0 && Percent() / 10 != lastPercent_ / 10) {
+  } else if (maximum_ > 0 && Percent() / 10 != lastPercent_ / 10 &&
+             !(linesNeedStatus_ && status_.empty())) {
     lastPercent_ = Percent();
     context_.out << "progress " << Percent() << "% (" << Elapsed() << ")\n";
+  }
+}
+
+void ProgressDisplay::NewRange(std::int64_t maximum) {
+  EndBarLine();
+  maximum_ = maximum;
+  position_ = 0;
+  lastPercent_ = -10;
+  if (context_.json) {
+    Event("progress", {{"position", position_}, {"maximum", maximum_}, {"percent", Percent()}});
   }
 }
 

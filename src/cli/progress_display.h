@@ -15,7 +15,8 @@ namespace corvantis::cli {
 // device's clock.
 class ProgressDisplay {
  public:
-  ProgressDisplay(CliContext& context, bool terminal);
+  // `linesNeedStatus`: plain progress lines only while a status is shown.
+  ProgressDisplay(CliContext& context, bool terminal, bool linesNeedStatus = false);
   ~ProgressDisplay();
   ProgressDisplay(const ProgressDisplay&) = delete;
   ProgressDisplay& operator=(const ProgressDisplay&) = delete;
@@ -23,6 +24,8 @@ class ProgressDisplay {
   // The status text; empty clears it. Plain output prints each new text once.
   void Status(const std::string& text);
   void Progress(std::int64_t position, std::int64_t maximum);
+  // A new range 0..maximum at position 0; the last bar stays on its line.
+  void NewRange(std::int64_t maximum);
   // A line for the user (plain: standard output) or an error (standard error).
   void Line(const std::string& text);
   void Error(const std::string& text);
@@ -39,6 +42,7 @@ class ProgressDisplay {
 
   CliContext& context_;
   bool bar_;
+  bool linesNeedStatus_;
   std::int64_t start_;
   std::string status_;
   std::int64_t position_ = 0;
