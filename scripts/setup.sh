@@ -14,7 +14,7 @@ packages=(
   appstream librsvg2-bin dpkg-dev file
   xvfb xauth
   nlohmann-json3-dev
-  genisoimage qemu-system-x86 busybox-static cpio xz-utils
+  genisoimage udftools qemu-system-x86 busybox-static cpio xz-utils
   xorriso
   python3
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine64 wine

@@ -50,7 +50,7 @@ _corvantis_cli() {
   cur=${line##*[[:space:]]}
   prev=${COMP_WORDS[COMP_CWORD - 1]}
   [[ $prev == : || ${COMP_WORDS[COMP_CWORD]} == : ]] && prev=${line% *} && prev=${prev##*[[:space:]]}
-  local commands="drives media eject erase label"
+  local commands="drives media eject erase read-image label"
   local options="--json --virtual-drive --help --version"
 
   if [[ $prev == --virtual-drive ]]; then
@@ -89,13 +89,21 @@ _corvantis_cli() {
       else
         _corvantis_cli_complete_drive
       fi ;;
+    read-image)
+      if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "$options" -- "$cur"))
+      else
+        _corvantis_cli_complete_drive
+        compopt -o filenames 2>/dev/null
+        COMPREPLY+=($(compgen -f -- "$cur"))
+      fi ;;
     label)
       # The subcommand comes right after "label".
-      local label_commands="preview"
       if ((COMP_CWORD == i + 1)); then
-        COMPREPLY=($(compgen -W "$label_commands" -- "$cur"))
+        COMPREPLY=($(compgen -W "preview burn" -- "$cur"))
         return
       fi
+      local sub=${COMP_WORDS[i + 1]}
       case $prev in
         --text | --font | --size | --repeat) return ;;
         --zoom) COMPREPLY=($(compgen -W "1 2 3 4 best" -- "$cur")); return ;;
@@ -105,8 +113,10 @@ _corvantis_cli() {
           return ;;
       esac
       if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "--text --font --size --bold --italic --underline --reverse \
-          --circle --repeat --image --zoom --out $options" -- "$cur"))
+        local design="--text --font --size --bold --italic --underline --reverse --circle --repeat --image"
+        [[ $sub == burn ]] && design+=" --finalize --yes"
+        [[ $sub == preview ]] && design+=" --zoom --out"
+        COMPREPLY=($(compgen -W "$design $options" -- "$cur"))
       else
         _corvantis_cli_complete_drive
       fi ;;

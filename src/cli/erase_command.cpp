@@ -1,34 +1,21 @@
 #include "cli/erase_command.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdio>
 #include <sstream>
 
 #include "app/erase/disc_eraser.h"
 #include "cli/drive_argument.h"
 #include "cli/exit_codes.h"
+#include "cli/progress_display.h"
 
 namespace corvantis::cli {
 namespace {
-
-using Json = nlohmann::ordered_json;
-
-constexpr int kBarWidth = 30;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
-}
-
-std::string Elapsed(std::int64_t nanoseconds) {
-  const std::int64_t seconds = nanoseconds / 1'000'000'000;
-  char text[32];
-  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
-                static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
-  return text;
 }
 
 // Shows the erase on the console: a bar that redraws its line on a terminal,
@@ -39,138 +26,60 @@ class ConsoleEraseReporter final : public EraseReporter {
       : context_(context),
         terminal_(terminal),
         assumeYes_(assumeYes),
-        bar_(!context.json && terminal.OutputIsTerminal()),
-        start_(context.device.GetClock().NowNanoseconds()) {}
+        display_(context, terminal.OutputIsTerminal(), true) {}
 
-  ~ConsoleEraseReporter() override { EndBarLine(); }
-
-  void ShowStatus(const std::string& text) override {
-    if (text == status_) return;
-    status_ = text;
-    if (context_.json) {
-      Event("status", {{"text", text}});
-    } else if (bar_) {
-      if (!text.empty()) Draw();
-    } else if (!text.empty()) {
-      context_.out << text << '\n';
-    }
-  }
+  void ShowStatus(const std::string& text) override { display_.Status(text); }
 
   void SetProgressRange(std::int64_t maximum) override {
-    // A new range starts a new bar; the last one stays on its line.
-    EndBarLine();
     maximum_ = maximum;
-    position_ = 0;
-    lastPercent_ = -10;
-    if (context_.json) Progress();
+    display_.NewRange(maximum);
   }
 
   void SetProgressPosition(std::int64_t position) override {
-    position_ = position;
-    Progress();
+    display_.Progress(position, maximum_);
   }
 
   bool AskQuestion(const std::string& text) override {
     if (assumeYes_) {
-      if (context_.json) Event("question", {{"text", text}, {"answer", "yes"}});
+      display_.Event("question", {{"text", text}, {"answer", "yes"}});
       return true;
     }
-    EndBarLine();
+    display_.EndBarLine();
     context_.err << text << " [y/N] " << std::flush;
     const auto answer = terminal_.ReadLine();
     const bool yes = answer && (*answer == "y" || *answer == "Y" || *answer == "yes" ||
                                 *answer == "YES" || *answer == "Yes");
-    if (context_.json) Event("question", {{"text", text}, {"answer", yes ? "yes" : "no"}});
+    display_.Event("question", {{"text", text}, {"answer", yes ? "yes" : "no"}});
     return yes;
   }
 
   void ShowError(const std::string& text) override {
-    EndBarLine();
     if (context_.json) {
-      Event("error", {{"message", text}});
+      display_.Error(text);
       return;
     }
-    for (const auto& line : Lines(text)) context_.Error(line);
+    for (const auto& line : Lines(text)) display_.Error(line);
   }
 
   void ShowInformation(const std::string& text) override {
-    EndBarLine();
     if (context_.json) {
-      Event("information", {{"message", text}});
+      display_.Line(text);
       return;
     }
-    for (const auto& line : Lines(text)) context_.out << line << '\n';
+    for (const auto& line : Lines(text)) display_.Line(line);
   }
 
   void Result(EraseOutcome outcome, int exitCode) {
-    EndBarLine();
-    if (context_.json) {
-      Event("result", {{"outcome", OutcomeName(outcome)}, {"exit", exitCode}});
-    }
+    display_.EndBarLine();
+    display_.Event("result", {{"outcome", OutcomeName(outcome)}, {"exit", exitCode}});
   }
 
  private:
-  std::int64_t Now() const { return context_.device.GetClock().NowNanoseconds() - start_; }
-
-  void Event(const char* name, Json fields) {
-    Json event{{"event", name}};
-    for (auto& [key, value] : fields.items()) event[key] = value;
-    event["elapsed_s"] = static_cast<double>(Now() / 1'000'000) / 1000.0;
-    context_.out << event.dump() << '\n' << std::flush;
-  }
-
-  int Percent() const {
-    if (maximum_ <= 0) return 0;
-    const std::int64_t clamped = std::min(std::max<std::int64_t>(position_, 0), maximum_);
-    return static_cast<int>(clamped * 100 / maximum_);
-  }
-
-  void Progress() {
-    if (context_.json) {
-      Event("progress", {{"position", position_}, {"maximum", maximum_}, {"percent", Percent()}});
-    } else if (bar_) {
-      Draw();
-    } else if (maximum_ > 0 && Percent() / 10 != lastPercent_ / 10 && !status_.empty()) {
-      // Plain lines: one every ten per cent.
-      lastPercent_ = Percent();
-      context_.out << "progress " << Percent() << "% (" << Elapsed(Now()) << ")\n";
-    }
-  }
-
-  void Draw() {
-    const int filled = Percent() * kBarWidth / 100;
-    std::string line = "\r[" + std::string(static_cast<std::size_t>(filled), '#') +
-                       std::string(static_cast<std::size_t>(kBarWidth - filled), '-') + "] ";
-    char percent[8];
-    std::snprintf(percent, sizeof percent, "%3d%%", Percent());
-    line += percent;
-    line += "  " + Elapsed(Now()) + "  " + status_;
-    // Clear what a longer line left behind.
-    const std::size_t width = line.size();
-    if (width < drawnWidth_) line += std::string(drawnWidth_ - width, ' ');
-    drawnWidth_ = width;
-    context_.out << line << std::flush;
-    barDrawn_ = true;
-  }
-
-  void EndBarLine() {
-    if (!barDrawn_) return;
-    context_.out << '\n';
-    barDrawn_ = false;
-    drawnWidth_ = 0;
-  }
-
   CliContext& context_;
   Terminal& terminal_;
   bool assumeYes_;
-  bool bar_;
-  std::int64_t start_;
-  std::string status_;
+  ProgressDisplay display_;
   std::int64_t maximum_ = 0;
-  std::int64_t position_ = 0;
-  int lastPercent_ = -10;
-  bool barDrawn_ = false;
-  std::size_t drawnWidth_ = 0;
 };
 
 int ExitCodeOf(EraseOutcome outcome) {

@@ -14,6 +14,7 @@
 
 #include "cli/drive_argument.h"
 #include "cli/exit_codes.h"
+#include "cli/label_burn_command.h"
 #include "drive/atapi_device.h"
 #include "label/disc_geometry.h"
 #include "label/disc_preview.h"
@@ -396,6 +397,7 @@ int LabelPreviewCommand::Run(CliContext& context, const std::vector<std::string>
 LabelCommand::LabelCommand(std::shared_ptr<Terminal> terminal) : terminal_(std::move(terminal)) {
   // One line per subcommand.
   Add(std::make_unique<LabelPreviewCommand>());
+  Add(std::make_unique<LabelBurnCommand>(terminal_));
 }
 
 void LabelCommand::Add(std::unique_ptr<Subcommand> subcommand) {

@@ -1,0 +1,165 @@
+// corvantis-cli label burn, in-process on virtual drives and virtual time.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli_app.h"
+#include "cli/exit_codes.h"
+#include "cli/label_burn_command.h"
+#include "cli/label_command.h"
+#include "drive/default_drive_host.h"
+#include "drive/virtual/virtual_drive_open.h"
+
+namespace corvantis::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct AnswerTerminal final : Terminal {
+  bool InputIsTerminal() const override { return inputTerminal; }
+  bool OutputIsTerminal() const override { return false; }
+  std::optional<std::string> ReadLine() override { return answer; }
+  bool inputTerminal = false;
+  std::optional<std::string> answer;
+};
+
+struct BurnRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+class LabelBurnCliTest : public ::testing::Test {
+ protected:
+  std::string Disc(const std::string& medium) {
+    const fs::path file = fs::path(::testing::TempDir()) / "label-burn.vdrive";
+    std::ofstream(file) << "drive = dvd-writer\nextensions = label\nlabel-rows = 480\n" << medium;
+    return file.string();
+  }
+
+  BurnRun Burn(const std::string& disc, std::vector<std::string> args, bool json = false,
+               const std::function<void(virtualdrive::VirtualDrive&)>& prepare = {}) {
+    HostFactory factory = [&](const std::vector<std::string>& specs, Clock& clock) {
+      DriveHostSetup setup;
+      auto host = std::make_unique<CompositeDriveHost>(nullptr);
+      for (const auto& spec : specs) {
+        auto opened = virtualdrive::OpenVirtualDrive(spec, clock);
+        EXPECT_TRUE(opened) << opened.error;
+        if (!opened) continue;
+        if (prepare) prepare(*opened.drive);
+        HostDrive listing;
+        listing.rootPath = opened.drive->Describe();
+        listing.commandNode = listing.rootPath;
+        listing.address.port = -1;
+        std::shared_ptr<virtualdrive::VirtualDrive> drive = std::move(opened.drive);
+        drive_ = drive;
+        setup.virtualDrives.push_back(drive);
+        host->AddExtra(SharedExtraDrive(listing, drive));
+      }
+      setup.host = std::move(host);
+      return setup;
+    };
+    CliApp app(factory, clock_, terminal_);
+    app.AddCommand(std::make_unique<LabelCommand>(terminal_));
+    std::vector<std::string> all{"--virtual-drive", disc};
+    if (json) all.push_back("--json");
+    all.push_back("label");
+    all.push_back("burn");
+    all.insert(all.end(), args.begin(), args.end());
+    std::ostringstream out, err;
+    BurnRun run;
+    run.status = app.Run(all, out, err, std::nullopt);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+  }
+
+  ManualClock clock_;
+  std::shared_ptr<AnswerTerminal> terminal_ = std::make_shared<AnswerTerminal>();
+  std::shared_ptr<virtualdrive::VirtualDrive> drive_;
+};
+
+TEST(LabelBurnExit, EachResultItsOwnStatus) {
+  const std::pair<int, int> table[] = {{1000, 0},  {1001, 11}, {1002, 12}, {1003, 13},
+                                       {1004, 14}, {1005, 15}, {1006, 16}, {1098, 17}};
+  for (const auto& [result, status] : table) EXPECT_EQ(LabelBurnExitCode(result), status);
+  EXPECT_NE(LabelBurnExitCode(1234), 0) << "an unknown result is no success";
+}
+
+TEST_F(LabelBurnCliTest, BurnsTheLabelSession) {
+  const BurnRun run = Burn(Disc("medium = dvd-r\nsession = 600\n"), {"0", "--text", "Hi", "--yes"});
+  ASSERT_EQ(run.status, kExitOk) << run.err;
+  EXPECT_TRUE(Has(run.out, "Reading file system...")) << run.out;
+  EXPECT_TRUE(Has(run.out, "Burning ...")) << run.out;
+  EXPECT_TRUE(Has(run.out, "Closing track/session ...")) << run.out;
+  EXPECT_TRUE(Has(run.out, "The label was burned")) << run.out;
+  ASSERT_TRUE(drive_);
+  const auto* medium = drive_->GetMedium();
+  ASSERT_EQ(medium->Labels().size(), 1u);
+  EXPECT_GT(medium->Labels()[0].rows.size(), 1u);
+  EXPECT_EQ(medium->Tracks()[1].size, 544u);
+  EXPECT_FALSE(medium->Finalized());
+  EXPECT_FALSE(drive_->LabelEnabled());
+}
+
+TEST_F(LabelBurnCliTest, FinalizeClosesTheDisc) {
+  const BurnRun run =
+      Burn(Disc("medium = dvd-r\nsession = 600\n"), {"0", "--text=Hi", "--finalize", "--yes"});
+  ASSERT_EQ(run.status, kExitOk) << run.err;
+  EXPECT_TRUE(drive_->GetMedium()->Finalized());
+}
+
+TEST_F(LabelBurnCliTest, FailureExitsWithItsOwnStatusAndText) {
+  const BurnRun run = Burn(Disc("medium = dvd-r\nsession = 600\n"), {"0", "--text", "Hi", "--yes"},
+                           false, [](virtualdrive::VirtualDrive& drive) {
+                             drive.FailOpcode(0x5B, {5, 0x24, 0x00});
+                           });
+  EXPECT_EQ(run.status, kExitLabelWriteFailure);
+  EXPECT_TRUE(Has(run.err, "Error: Write failure.")) << run.err;
+  EXPECT_FALSE(Has(run.out, "The label was burned")) << run.out;
+}
+
+TEST_F(LabelBurnCliTest, AskedAndRefusedWritesNothing) {
+  terminal_->inputTerminal = true;
+  terminal_->answer = "n";
+  const BurnRun run = Burn(Disc("medium = dvd-r\nsession = 600\n"), {"0", "--text", "Hi"});
+  EXPECT_EQ(run.status, kExitNotConfirmed);
+  EXPECT_TRUE(drive_->GetMedium()->Labels().empty());
+  EXPECT_EQ(drive_->GetMedium()->Tracks()[1].recorded, 0u);
+
+  terminal_->inputTerminal = false;
+  const BurnRun noAnswer = Burn(Disc("medium = dvd-r\nsession = 600\n"), {"0", "--text", "Hi"});
+  EXPECT_EQ(noAnswer.status, kExitUsage);
+  EXPECT_TRUE(Has(noAnswer.err, "add --yes")) << noAnswer.err;
+}
+
+TEST_F(LabelBurnCliTest, JsonEvents) {
+  const BurnRun run =
+      Burn(Disc("medium = dvd-r\nsession = 600\n"), {"0", "--text", "Hi", "--yes"}, true);
+  ASSERT_EQ(run.status, kExitOk) << run.err;
+  std::vector<nlohmann::json> events;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) events.push_back(nlohmann::json::parse(line));
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back()["event"], "result");
+  EXPECT_EQ(events.back()["result"], 1000);
+  EXPECT_EQ(events.back()["exit"], 0);
+  bool burning = false;
+  for (const auto& e : events) burning |= e["event"] == "status" && e["text"] == "Burning ...";
+  EXPECT_TRUE(burning);
+}
+
+}  // namespace
+}  // namespace corvantis::cli
