@@ -26,53 +26,6 @@ class QWidget;
 
 namespace corvantis::standin {
 
-inline void SelectLanguageFromLocale() {}
-
-inline QString LabelText(int n) {
-  switch (n) {
-    case 1: return QStringLiteral("Enter your text here: ");
-    case 2: return QStringLiteral("Text Property");
-    case 3: return QStringLiteral("Font");
-    case 4: return QStringLiteral("Bold");
-    case 5: return QStringLiteral("Italic");
-    case 6: return QStringLiteral("Underline");
-    case 7: return QStringLiteral("Inverse the text");
-    case 8: return QStringLiteral("Font size");
-    case 9: return QStringLiteral("Layout Options");
-    case 10: return QStringLiteral("Stretch Text into a complete circle");
-    case 11: return QStringLiteral("Repeat");
-    case 12: return QStringLiteral("Please enter the number of repetition desired");
-    case 13: return QStringLiteral("Finalize disc");
-    case 14: return QStringLiteral("Warning : Once a disc is finalized, you may not add data to this disc");
-    case 15: return QStringLiteral("Zoom");
-    case 16: return QStringLiteral("Label Height");
-    case 17: return QStringLiteral("Use the slide to adjust the label height you wish to create");
-    case 18: return QStringLiteral("Preview");
-    case 19: return QStringLiteral("Use this slide to zoom in or out");
-    case 20: return QStringLiteral("The optimized scale for current screen resolution");
-    case 21: return QStringLiteral("Disc status");
-    case 22: return QStringLiteral("Disc Capacity: ");
-    case 23: return QStringLiteral("Spaces Used (Data): ");
-    case 24: return QStringLiteral("Glyphring Image Size (estimate): ");
-    case 25: return QStringLiteral("Free Space Left (estimate): ");
-    case 26: return QStringLiteral("&Cancel");
-    case 27: return QStringLiteral("Exit from Glyphring Editor");
-    case 28: return QStringLiteral("&Burn");
-    case 29: return QStringLiteral("Start Label burning");
-    case 47: return QStringLiteral("Please enter text for your label");
-    case 48: return QStringLiteral("Label Size");
-    case 49: return QStringLiteral("Please create Glyphring image first.");
-    case 50: return QStringLiteral("Preparing image for printing ...");
-    case 51: return QStringLiteral("Eject Disc");
-    case 61: return QStringLiteral("Do you want to quit editing?");
-    case 68: return QStringLiteral("Do you want to cancel the burning ?");
-    case 69: return QStringLiteral("Label Design View");
-    case 72: return QStringLiteral("Insert Image");
-    case 73: return QStringLiteral("The full path of inserted image");
-    default: return QStringLiteral("text %1").arg(n);
-  }
-}
-
 struct FontChoice {
   QString family;
   bool bold = false, italic = false, underline = false;
@@ -92,31 +45,6 @@ inline double DataEnd(const LabelDiscInfo& d) {
   if (d.Capacity <= 0) return 24;
   return std::sqrt(double(d.NextWritable) / d.Capacity * (r * r - 576) + 576);
 }
-inline double MinimumBand(int dye) { return dye == 2 ? 4.0 : 2.5; }
-inline double AvailableBand(const LabelDiscInfo& d, float margin) {
-  return (d.Is120mm ? 57.8 : 37.8) - DataEnd(d) - margin;
-}
-inline int FontSizeForBand(const FontChoice& f, bool largest, double band) {
-  const double t = band * 10;
-  const int h1 = TextHeight(f, 1);
-  for (int s = 2; s < 512; ++s) {
-    const int h = TextHeight(f, s);
-    if (!largest && t < h && t >= h1) return s;
-    if (largest && t <= h && t > h1) return s - 1;
-  }
-  return 48;
-}
-struct Estimated {
-  int rows = 0;
-  int sectors = 0;
-};
-inline Estimated EstimateLabelSectors(const FontChoice& f, int size, const LabelDiscInfo& d,
-                                      float) {
-  const int rows = TextHeight(f, size);
-  const double rin = DataEnd(d), rout = rin + rows * 0.1;
-  return {rows, int((rout * rout - rin * rin) * d.Capacity / (d.Is120mm ? 2788 : 868))};
-}
-
 inline QString MediaTypeName(int code) { return QStringLiteral("media %1").arg(code); }
 
 inline QImage LoadPicture(const QString& path, QString* refusal) {

@@ -32,7 +32,9 @@
 #include "common/message_boxes.h"
 #include "common/settings_store.h"
 #include "drive/atapi_device.h"
+#include "label/disc_geometry.h"
 #include "label/editor/editor_standins.h"
+#include "label/label_language.h"
 
 namespace corvantis {
 
@@ -200,7 +202,7 @@ TGlyphringPreview::TGlyphringPreview(const GlyphringPreviewContext& context, QWi
   connect(&redrawTimer_, &QTimer::timeout, this, &TGlyphringPreview::FlushRedraw);
 
   // 2. The user's language.
-  standin::SelectLanguageFromLocale();
+  SelectLanguage(UserLanguageIdentifier());
   ApplyLanguage();
 
   // 3. True scale for a 120 mm disc at the screen's logical resolution.
@@ -221,7 +223,7 @@ TGlyphringPreview::TGlyphringPreview(const GlyphringPreviewContext& context, QWi
   fontHandlerAttached_ = true;
 
   // 7. The text field's hint.
-  edtText_->setPlaceholderText(standin::LabelText(47));
+  edtText_->setPlaceholderText(LabelText(47));
 }
 
 TGlyphringPreview::~TGlyphringPreview() {
@@ -471,7 +473,6 @@ void TGlyphringPreview::BuildControls() {
 }
 
 void TGlyphringPreview::ApplyLanguage() {
-  using standin::LabelText;
   setWindowTitle(LabelText(69) + QLatin1Char(' ') + QLatin1String(kVersion));
   lblText_->setText(LabelText(1));
   grpTextProperty_->setTitle(LabelText(2));
@@ -551,7 +552,7 @@ void TGlyphringPreview::ApplyDisc(const LabelDiscInfo* disc, bool layoutOnly) {
     PlaceDiscPanel();
     if (layoutOnly) return;
     disc_ = *disc;
-    ringMargin_ = IsDvdLabelMedia(disc_.MediaType) ? 0.3f : 0.2f;
+    ringMargin_ = RingMarginFor(disc_.MediaType);
     chkBold_->setEnabled(true);
     chkReverse_->setEnabled(true);
     if (disc_.DyeClass == 2) {
@@ -572,13 +573,11 @@ void TGlyphringPreview::ApplyDisc(const LabelDiscInfo* disc, bool layoutOnly) {
   else
     paletteKind_ = 0;
 
-  // 7. The size range.
-  const standin::FontChoice font = standin::FontChoice{
-      cboFont_->currentFont().family(), chkBold_->isChecked(), chkItalic_->isChecked(),
-      chkUnderline_->isChecked()};
-  const int smallest =
-      standin::FontSizeForBand(font, false, standin::MinimumBand(disc_.DyeClass));
-  const int largest = standin::FontSizeForBand(font, true, standin::AvailableBand(disc_, ringMargin_));
+  // 7. The size range for the editor's font and styles.
+  const TextHeightAt heightAt = HeightMeasure();
+  const LabelSizeRange range = LabelSizeRangeFor(disc_, ringMargin_, heightAt);
+  const int smallest = range.smallest;
+  const int largest = range.largest;
   sizeHandlersAttached_ = false;
   {
     const QSignalBlocker listBlock(cboFontSize_);
@@ -586,18 +585,7 @@ void TGlyphringPreview::ApplyDisc(const LabelDiscInfo* disc, bool layoutOnly) {
     cboFontSize_->clear();
     for (int size = smallest; size <= largest; ++size) cboFontSize_->addItem(QString::number(size));
     // 8. The default size: the first that makes the label 10.0 mm or more.
-    int chosen = cboFontSize_->count() - 1;
-    int previous = 0;
-    for (int index = 0; index < cboFontSize_->count(); ++index) {
-      cboFontSize_->setCurrentIndex(index);
-      Estimate();
-      const int rows = labelRowsTag_;
-      if (rows >= 100 && (index == 0 || previous <= 100)) {
-        chosen = index;
-        break;
-      }
-      previous = rows;
-    }
+    const int chosen = DefaultSizeIndex(range.Sizes(), heightAt);
     // 9. The track bar mirrors the list.
     if (smallest >= largest) {
       trkFontSize_->setEnabled(false);
@@ -607,7 +595,7 @@ void TGlyphringPreview::ApplyDisc(const LabelDiscInfo* disc, bool layoutOnly) {
     }
     // 10.
     cboFontSize_->setCurrentIndex(chosen);
-    if (cboFontSize_->currentIndex() != chosen && cboFontSize_->count() > 0)
+    if ((chosen < 0 || cboFontSize_->currentIndex() != chosen) && cboFontSize_->count() > 0)
       cboFontSize_->setCurrentIndex(0);
     if (trkFontSize_->isEnabled())
       trkFontSize_->setValue(cboFontSize_->currentIndex() + trkFontSize_->minimum());
@@ -634,16 +622,25 @@ QString TGlyphringPreview::SectorText(std::int64_t sectors) const {
   return QString::asprintf("%0.2f GB", static_cast<double>(sectors) * 2 * 9.5367431640625e-07);
 }
 
-int TGlyphringPreview::Estimate() {
+TextHeightAt TGlyphringPreview::HeightMeasure() const {
   const standin::FontChoice font{cboFont_->currentFont().family(), chkBold_->isChecked(),
                                  chkItalic_->isChecked(), chkUnderline_->isChecked()};
+  return [font](int size) { return standin::TextHeight(font, size); };
+}
+
+int TGlyphringPreview::CurrentSize() const {
   bool isNumber = false;
   const int size = cboFontSize_->currentText().toInt(&isNumber);
-  const standin::Estimated estimated =
-      standin::EstimateLabelSectors(font, isNumber ? size : 0, disc_, ringMargin_);
-  labelRowsTag_ = estimated.rows;
-  lblLabelHeightMM_->setText(QString::asprintf("( %0.1fmm )", estimated.rows * 0.1));
-  return estimated.sectors;
+  return isNumber ? size : 0;
+}
+
+int TGlyphringPreview::Estimate() {
+  const LabelEstimate estimate =
+      EstimateLabelSectors(disc_.NextWritable, disc_.Capacity, disc_.Is120mm,
+                           HeightMeasure()(CurrentSize()), ringMargin_);
+  labelRowsTag_ = estimate.heightRows;
+  lblLabelHeightMM_->setText(QString::asprintf("( %0.1fmm )", estimate.heightMm));
+  return static_cast<int>(estimate.sectors);
 }
 
 void TGlyphringPreview::ShowCapacityPanel(int estimate) {
@@ -713,7 +710,7 @@ void TGlyphringPreview::trkFontSizeChange() {
 void TGlyphringPreview::trkZoomChange() {
   const int position = trkZoom_->value();
   if (position == kZoomOptimized)
-    zoomFactor_ = static_cast<int>(std::ceil(1122.9973 / discPanel_->height()));
+    zoomFactor_ = OptimizedZoom(discPanel_->height());
   else
     zoomFactor_ = position;
   backgroundDirty_ = true;
@@ -792,12 +789,10 @@ void TGlyphringPreview::RenderLabel() {
   const int scrollX = horizontal->value();
   const int scrollY = vertical->value();
 
-  bool isNumber = false;
-  const int size = cboFontSize_->currentText().toInt(&isNumber);
   standin::Design design;
   design.font = standin::FontChoice{cboFont_->currentFont().family(), chkBold_->isChecked(),
                                     chkItalic_->isChecked(), chkUnderline_->isChecked()};
-  design.size = isNumber ? size : 0;
+  design.size = CurrentSize();
   design.text = edtText_->text();
   design.reverse = chkReverse_->isChecked();
   design.circle = chkCircle_->isChecked();
@@ -820,7 +815,7 @@ void TGlyphringPreview::RenderLabel() {
   } else {
     ShowCapacityPanel(estimateTag_);
   }
-  status0_->setText(standin::LabelText(48) +
+  status0_->setText(LabelText(48) +
                     QString::asprintf(" : W = %03d, H = %03d", labelBitmap_.width(),
                                       labelBitmap_.height()));
 }
@@ -848,7 +843,7 @@ void TGlyphringPreview::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  if (!Prompts().AskQuestion(standin::LabelText(61), nullptr)) {
+  if (!Prompts().AskQuestion(LabelText(61), nullptr)) {
     event->ignore();
     return;
   }
@@ -862,7 +857,7 @@ void TGlyphringPreview::closeEvent(QCloseEvent* event) {
 bool TGlyphringPreview::StopBurnForLeaving() {
   if (cancelTag_ != 1) return true;
   if (cancelWaiting_) return false;  // already waiting for the worker
-  if (!Prompts().AskQuestion(standin::LabelText(68), this)) return false;
+  if (!Prompts().AskQuestion(LabelText(68), this)) return false;
   cancelWaiting_ = true;
   Burner().RequestStop();
   QElapsedTimer waited;
@@ -896,11 +891,11 @@ void TGlyphringPreview::cmdBurnClick() {
   if (cancelTag_ == 1) return;
   FlushRedraw();
   if (labelBitmap_.width() < 2 || labelBitmap_.height() < 2) {
-    Prompts().ShowError(standin::LabelText(49), this);
+    Prompts().ShowError(LabelText(49), this);
     return;
   }
   SetStatusText(QString());
-  SetStatusText(standin::LabelText(50));
+  SetStatusText(LabelText(50));
   // The innermost ring first; burned pixels bright.
   QImage prepared = labelBitmap_.mirrored(false, true);
   if (!chkReverse_->isChecked()) prepared.invertPixels();
@@ -928,11 +923,11 @@ void TGlyphringPreview::WorkerDone(std::int32_t result) {
   if (result == 1000) {
     if (disc_.Drive) disc_.Drive->WaitUntilReady(120, 300);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    SetStatusText(standin::LabelText(51));
+    SetStatusText(LabelText(51));
     if (disc_.Drive) disc_.Drive->Eject(false);
     QGuiApplication::restoreOverrideCursor();
   } else if (result >= 1001 && result <= 1006) {
-    Prompts().ShowError(standin::LabelText(52 + (result - 1001)), this);
+    Prompts().ShowError(LabelText(52 + (result - 1001)), this);
   }
   SetBurnControlsEnabled(true);
   tmrDetectDisc_.start();
@@ -963,7 +958,7 @@ void TGlyphringPreview::tmrStartupTimer() {
   };
   if (!informed("Informed_CopyDisc")) Prompts().ShowNotice(0, this);
   if (!informed("Informed_CloseDisc")) Prompts().ShowNotice(1, this);
-  if (disc_.DyeClass == 2) Prompts().ShowWarning(standin::LabelText(30), this);
+  if (disc_.DyeClass == 2) Prompts().ShowWarning(LabelText(30), this);
 }
 
 void TGlyphringPreview::tmrMsgTimer() {

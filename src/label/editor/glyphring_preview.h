@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "label/disc_geometry.h"
 #include "label/label_disc_info.h"
 
 class QCheckBox;
@@ -215,6 +216,10 @@ class TGlyphringPreview final : public QDialog {
 
   // Re-reads the size after a font or style change (cboFontChange's work).
   void RebuildSizes();
+  // The text height at a size of the editor's font and styles.
+  TextHeightAt HeightMeasure() const;
+  // The selected size; 0 when the size text is empty or no number.
+  int CurrentSize() const;
   // Estimate into the label-height tag and returns it (EstimateLabelSectors).
   int Estimate();
   void ShowCapacityPanel(int estimate);

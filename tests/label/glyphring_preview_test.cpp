@@ -1,0 +1,371 @@
+// The label editor's control rules, on the offscreen platform.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontComboBox>
+#include <QPlainTextEdit>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "common/settings_store_linux.h"
+#include "label/editor/glyphring_preview.h"
+
+namespace corvantis {
+namespace {
+
+class RecordingGlyphringPrompts final : public GlyphringPrompts {
+ public:
+  bool AskQuestion(const QString& text, QWidget*) override {
+    questions.push_back(text);
+    return answerFor ? answerFor(text) : true;
+  }
+  void ShowError(const QString& text, QWidget*) override { errors.push_back(text); }
+  void ShowWarning(const QString& text, QWidget*) override { warnings.push_back(text); }
+  void ShowNotice(int kind, QWidget*) override { notices.push_back(kind); }
+  QString OpenPicture(QWidget*) override { return picture; }
+  std::vector<QString> questions, errors, warnings;
+  std::vector<int> notices;
+  std::function<bool(const QString&)> answerFor;
+  QString picture;
+};
+
+// A burn that runs until it is asked to stop, then ends with 1098 from the
+// event loop, as the runner reports a worker's end.
+class FakeBurner final : public GlyphringBurner {
+ public:
+  bool Start(const GlyphringBurnRequest& request, TGlyphringPreview& editor) override {
+    requests.push_back(request);
+    editor_ = &editor;
+    return true;
+  }
+  void RequestStop() override {
+    ++stops;
+    if (endOnStop)
+      QTimer::singleShot(30, editor_, [editor = editor_] { editor->WorkerDone(1098); });
+  }
+  std::vector<GlyphringBurnRequest> requests;
+  int stops = 0;
+  bool endOnStop = true;
+
+ private:
+  TGlyphringPreview* editor_ = nullptr;
+};
+
+LabelDiscInfo DvdR() {
+  LabelDiscInfo disc;
+  disc.MediaType = 19;
+  disc.Capacity = 2298496;
+  disc.NextWritable = 1000000;
+  disc.Is120mm = true;
+  return disc;
+}
+
+LabelDiscInfo CdR(std::int32_t dyeClass) {
+  LabelDiscInfo disc;
+  disc.MediaType = 4;
+  disc.Capacity = 359847;
+  disc.NextWritable = 1000;
+  disc.Is120mm = true;
+  disc.DyeClass = dyeClass;
+  return disc;
+}
+
+class GlyphringPreviewTest : public ::testing::Test {
+ protected:
+  GlyphringPreviewTest()
+      : settings_({home_.filePath("user.json"), home_.filePath("machine.json"),
+                   home_.filePath("autostart")}) {}
+
+  std::unique_ptr<TGlyphringPreview> MakeEditor(int dpi = 96) {
+    GlyphringPreviewContext context;
+    context.settings = &settings_;
+    context.prompts = &prompts_;
+    context.burner = &burner_;
+    context.logicalDpi = dpi;
+    context.ctrlHeld = [this] { return ctrl_; };
+    return std::make_unique<TGlyphringPreview>(context);
+  }
+
+  // As the Glyphring page opens the editor: the disc, then the layout.
+  static void Open(TGlyphringPreview& editor, const LabelDiscInfo& disc) {
+    editor.BurnButton()->setEnabled(true);
+    editor.TextEdit()->clear();
+    editor.ApplyDisc(&disc, false);
+    editor.ApplyDisc(&disc, true);
+    editor.FlushRedraw();
+  }
+
+  QTemporaryDir home_;
+  LinuxSettingsStore settings_;
+  RecordingGlyphringPrompts prompts_;
+  FakeBurner burner_;
+  bool ctrl_ = false;
+};
+
+TEST_F(GlyphringPreviewTest, RepeatCountIsEditableOnlyWhileRepeatIsDown) {
+  auto editor = MakeEditor();
+  Open(*editor, DvdR());
+  QLineEdit* count = editor->RepeatEdit();
+  EXPECT_EQ(count->text(), QStringLiteral("1"));
+  EXPECT_EQ(count->maxLength(), 2);
+  EXPECT_FALSE(count->isEnabled());
+
+  editor->RepeatButton()->click();
+  EXPECT_TRUE(editor->RepeatButton()->isChecked());
+  EXPECT_TRUE(count->isEnabled());
+
+  // Circle and repeat exclude each other; the count follows the repeat button.
+  editor->CircleButton()->click();
+  EXPECT_TRUE(editor->CircleButton()->isChecked());
+  EXPECT_FALSE(editor->RepeatButton()->isChecked());
+  EXPECT_FALSE(count->isEnabled());
+
+  editor->RepeatButton()->click();
+  EXPECT_FALSE(editor->CircleButton()->isChecked());
+  EXPECT_TRUE(count->isEnabled());
+  editor->RepeatButton()->click();
+  EXPECT_FALSE(count->isEnabled());
+
+  // An emptied count reads "0".
+  count->setText(QString());
+  EXPECT_EQ(count->text(), QStringLiteral("0"));
+}
+
+TEST_F(GlyphringPreviewTest, SizeListAndTrackBarMirrorEachOther) {
+  auto editor = MakeEditor();
+  Open(*editor, DvdR());
+  QComboBox* sizes = editor->FontSizeList();
+  QSlider* bar = editor->FontSizeBar();
+  ASSERT_GT(sizes->count(), 3);
+  ASSERT_TRUE(bar->isEnabled());
+  const int smallest = sizes->itemText(0).toInt();
+  EXPECT_EQ(bar->minimum(), smallest);
+  EXPECT_EQ(bar->maximum(), sizes->itemText(sizes->count() - 1).toInt());
+  EXPECT_EQ(bar->value(), sizes->currentIndex() + smallest);
+
+  bar->setValue(smallest + 2);
+  EXPECT_EQ(sizes->currentIndex(), 2);
+  EXPECT_EQ(sizes->currentText(), QString::number(smallest + 2));
+
+  sizes->setCurrentIndex(1);
+  EXPECT_EQ(bar->value(), smallest + 1);
+  // The height label shows the label height of the size in "( %0.1fmm )".
+  EXPECT_EQ(editor->LabelHeightLabel()->text(),
+            QString::asprintf("( %0.1fmm )", editor->LabelRowsTag() / 10.0));
+  EXPECT_TRUE(editor->LabelHeightLabel()->text().startsWith(QStringLiteral("( ")));
+  EXPECT_TRUE(editor->LabelHeightLabel()->text().endsWith(QStringLiteral("mm )")));
+}
+
+TEST_F(GlyphringPreviewTest, CapacityPanelInGigabytesForDvdAndMegabytesForCdr) {
+  struct Row {
+    LabelDiscInfo disc;
+    const char* capacity;
+    const char* used;
+    const char* label;  // empty text: an estimate of 0 is shown
+    const char* free;
+  };
+  const Row rows[] = {
+      {DvdR(), "4.38 GB", "1.91 GB", "0.00 GB", "2.48 GB"},
+      {CdR(1), "703 MB", "002 MB", "000 MB", "701 MB"},
+  };
+  for (const Row& row : rows) {
+    auto editor = MakeEditor();
+    Open(*editor, row.disc);
+    EXPECT_EQ(editor->DiscCapacityLabel()->text(), QString::fromLatin1(row.capacity));
+    EXPECT_EQ(editor->DataSizeLabel()->text(), QString::fromLatin1(row.used));
+    EXPECT_EQ(editor->GlyphringSizeLabel()->text(), QString::fromLatin1(row.label));
+    EXPECT_EQ(editor->FreeSpaceLabel()->text(), QString::fromLatin1(row.free));
+    // A text shows the estimate kept in the tag, and the free space without it.
+    editor->TextEdit()->setText(QStringLiteral("Holiday 2026"));
+    editor->FlushRedraw();
+    EXPECT_GT(editor->EstimateTag(), 0);
+    EXPECT_NE(editor->GlyphringSizeLabel()->text(), QString::fromLatin1(row.label));
+  }
+}
+
+TEST_F(GlyphringPreviewTest, ApplyDiscFormsAndTrueScaleAtTheGivenResolution) {
+  // 120 dpi: a 120 mm disc is 566 pixels, an 80 mm disc 377 pixels.
+  auto editor = MakeEditor(120);
+  EXPECT_EQ(editor->DiscPanelSide120(), 566);
+  EXPECT_EQ(editor->DiscPanelSide80(), 377);
+
+  LabelDiscInfo small = DvdR();
+  small.Is120mm = false;
+  small.Capacity = 712891;
+  small.NextWritable = 100000;
+  // Layout only takes nothing.
+  editor->ApplyDisc(&small, true);
+  EXPECT_EQ(editor->Disc().MediaType, 0);
+  // With the record: taken, with the DVD ring margin.
+  editor->ApplyDisc(&small, false);
+  EXPECT_EQ(editor->Disc().Capacity, 712891);
+  EXPECT_FLOAT_EQ(editor->RingMargin(), 0.3f);
+  editor->ApplyDisc(&small, true);
+  EXPECT_EQ(editor->DiscPanel()->geometry(), QRect(94, 94, 377, 377));
+
+  // No record: the disc stays, the choices are rebuilt.
+  editor->ApplyDisc(nullptr, false);
+  EXPECT_EQ(editor->Disc().Capacity, 712891);
+
+  // A 120 mm disc is laid out by the layout-only call that follows.
+  const LabelDiscInfo large = CdR(2);
+  editor->ApplyDisc(&large, false);
+  EXPECT_EQ(editor->DiscPanel()->geometry(), QRect(94, 94, 377, 377));
+  editor->ApplyDisc(&large, true);
+  EXPECT_EQ(editor->DiscPanel()->geometry(), QRect(0, 0, 566, 566));
+  EXPECT_FLOAT_EQ(editor->RingMargin(), 0.2f);
+  // Dye class 2: bold and reverse down and locked; another disc unlocks them.
+  EXPECT_TRUE(editor->BoldButton()->isChecked());
+  EXPECT_TRUE(editor->ReverseButton()->isChecked());
+  EXPECT_FALSE(editor->BoldButton()->isEnabled());
+  EXPECT_FALSE(editor->ReverseButton()->isEnabled());
+  editor->ApplyDisc(&small, false);
+  EXPECT_TRUE(editor->BoldButton()->isEnabled());
+  EXPECT_TRUE(editor->ReverseButton()->isChecked());
+}
+
+TEST_F(GlyphringPreviewTest, ManyChangesInOnePassGiveOneRedraw) {
+  auto editor = MakeEditor();
+  Open(*editor, DvdR());
+  const int before = editor->RedrawCount();
+  for (const char* text : {"H", "He", "Hel", "Hell", "Hello"})
+    editor->TextEdit()->setText(QString::fromLatin1(text));
+  editor->BoldButton()->click();
+  editor->ZoomBar()->setValue(2);
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(editor->RedrawCount(), before + 1);
+  EXPECT_EQ(editor->PreviewImage().height(), 2 * editor->DiscPanelSide120());
+}
+
+TEST_F(GlyphringPreviewTest, BurnWithoutALabelShowsText49AndStartsNothing) {
+  auto editor = MakeEditor();
+  Open(*editor, DvdR());
+  editor->BurnButton()->click();  // empty text: a label of width 0
+  ASSERT_EQ(prompts_.errors.size(), 1u);
+  EXPECT_EQ(prompts_.errors[0], QStringLiteral("Please create Glyphring image first."));
+  EXPECT_TRUE(burner_.requests.empty());
+  EXPECT_EQ(editor->CancelTag(), 0);
+
+  // Ctrl + Burn shows the diagnostics and never burns.
+  editor->TextEdit()->setText(QStringLiteral("Label"));
+  ctrl_ = true;
+  editor->BurnButton()->click();
+  EXPECT_TRUE(burner_.requests.empty());
+  EXPECT_TRUE(editor->DiagnosticsMemo()->isVisibleTo(editor.get()));
+  EXPECT_TRUE(editor->DiagnosticsMemo()->toPlainText().startsWith(QStringLiteral("HORZSIZE = ")));
+}
+
+TEST_F(GlyphringPreviewTest, BurnHandsOverThePreparedLabelAndWorkerDoneReportsTheResult) {
+  auto editor = MakeEditor();
+  Open(*editor, DvdR());
+  editor->TextEdit()->setText(QStringLiteral("Label"));
+  editor->FinalizeBox()->setChecked(true);
+  editor->FlushRedraw();
+  const QImage designed = editor->LabelBitmap();
+  editor->BurnButton()->click();
+  ASSERT_EQ(burner_.requests.size(), 1u);
+  const GlyphringBurnRequest& request = burner_.requests[0];
+  EXPECT_EQ(request.mediaType, 19);
+  EXPECT_FALSE(request.leaveOpen);
+  ASSERT_EQ(request.bitmap.size(), designed.size());
+  // Flipped (the inner ring first) and inverted (the ink bright).
+  const int h = designed.height();
+  for (int y : {0, h / 2, h - 1})
+    for (int x = 0; x < designed.width(); x += 7)
+      ASSERT_EQ(qRed(request.bitmap.pixel(x, y)), 255 - qRed(designed.pixel(x, h - 1 - y)));
+  EXPECT_EQ(editor->CancelTag(), 1);
+  EXPECT_FALSE(editor->BurnButton()->isEnabled());
+  EXPECT_FALSE(editor->TextEdit()->isEnabled());
+  EXPECT_FALSE(editor->DetectDiscTimer().isActive());
+
+  editor->WorkerDone(1003);
+  EXPECT_EQ(editor->CancelTag(), 0);
+  ASSERT_EQ(prompts_.errors.size(), 1u);
+  EXPECT_EQ(prompts_.errors[0],
+            QStringLiteral("Error: Glyphring can NOT be the first session on the disc. Please "
+                           "write your data before creating labels."));
+  EXPECT_TRUE(editor->BurnButton()->isEnabled());
+  EXPECT_TRUE(editor->TextEdit()->isEnabled());
+  EXPECT_TRUE(editor->DetectDiscTimer().isActive());
+}
+
+TEST_F(GlyphringPreviewTest, ClosingDuringABurnAsksToCancelWaitsForTheWorkerThenAsksToQuit) {
+  auto editor = MakeEditor();
+  Open(*editor, DvdR());
+  editor->show();
+  editor->TextEdit()->setText(QStringLiteral("Label"));
+  editor->BurnButton()->click();
+  ASSERT_EQ(editor->CancelTag(), 1);
+
+  // Cancel to the first question: the burn goes on, the window stays.
+  prompts_.answerFor = [](const QString&) { return false; };
+  editor->close();
+  EXPECT_TRUE(editor->isVisible());
+  EXPECT_EQ(burner_.stops, 0);
+  ASSERT_EQ(prompts_.questions.size(), 1u);
+  EXPECT_EQ(prompts_.questions[0], QStringLiteral("Do you want to cancel the burning ?"));
+
+  // OK: the worker is stopped and waited for (its end runs during the wait),
+  // then the quit question, then the window hides.
+  prompts_.questions.clear();
+  prompts_.answerFor = [](const QString&) { return true; };
+  editor->close();
+  EXPECT_EQ(burner_.stops, 1);
+  EXPECT_EQ(editor->CancelTag(), 0);
+  EXPECT_EQ(editor->BurnResult(), 1098);
+  ASSERT_EQ(prompts_.questions.size(), 2u);
+  EXPECT_EQ(prompts_.questions[0], QStringLiteral("Do you want to cancel the burning ?"));
+  EXPECT_EQ(prompts_.questions[1], QStringLiteral("Do you want to quit editing?"));
+  EXPECT_FALSE(editor->isVisible());
+  EXPECT_FALSE(editor->DetectDiscTimer().isActive());
+}
+
+TEST_F(GlyphringPreviewTest, CancelWithoutABurnAsksOnlyToQuit) {
+  auto editor = MakeEditor();
+  Open(*editor, DvdR());
+  editor->show();
+  prompts_.answerFor = [](const QString&) { return false; };
+  editor->CancelButton()->click();
+  EXPECT_TRUE(editor->isVisible());
+  prompts_.answerFor = nullptr;
+  editor->CancelButton()->click();
+  EXPECT_FALSE(editor->isVisible());
+  EXPECT_EQ(prompts_.questions, (std::vector<QString>{QStringLiteral("Do you want to quit editing?"),
+                                                      QStringLiteral("Do you want to quit editing?")}));
+  EXPECT_EQ(burner_.stops, 0);
+}
+
+TEST_F(GlyphringPreviewTest, FontNameIsReadBeforeItsHandlerAndWrittenOnChange) {
+  const QString key = QStringLiteral("\\SOFTWARE\\GLYPHRING");
+  ASSERT_TRUE(settings_.WriteString(RegistryRoot::CurrentUser, key, QStringLiteral("FontName"),
+                                    QStringLiteral("DejaVu Serif")));
+  auto editor = MakeEditor();
+  // Reading it did not write it back (the handler was not attached yet) ...
+  EXPECT_EQ(settings_.ReadString(RegistryRoot::CurrentUser, key, QStringLiteral("FontName")),
+            QStringLiteral("DejaVu Serif"));
+  ASSERT_TRUE(settings_.WriteString(RegistryRoot::CurrentUser, key, QStringLiteral("FontName"),
+                                    QStringLiteral("marker")));
+  auto second = MakeEditor();
+  EXPECT_EQ(settings_.ReadString(RegistryRoot::CurrentUser, key, QStringLiteral("FontName")),
+            QStringLiteral("marker"));
+  // ... a change by the user is.
+  Open(*editor, DvdR());
+  editor->FontSelector()->setCurrentFont(QFont(QStringLiteral("DejaVu Sans Mono")));
+  EXPECT_EQ(settings_.ReadString(RegistryRoot::CurrentUser, key, QStringLiteral("FontName")),
+            editor->FontSelector()->currentFont().family());
+}
+
+}  // namespace
+}  // namespace corvantis
