@@ -349,22 +349,20 @@ TEST_F(GlyphringPreviewTest, CancelWithoutABurnAsksOnlyToQuit) {
 
 TEST_F(GlyphringPreviewTest, FontNameIsReadBeforeItsHandlerAndWrittenOnChange) {
   const QString key = QStringLiteral("\\SOFTWARE\\GLYPHRING");
-  ASSERT_TRUE(settings_.WriteString(RegistryRoot::CurrentUser, key, QStringLiteral("FontName"),
-                                    QStringLiteral("DejaVu Serif")));
+  const QString name = QStringLiteral("FontName");
+  // Stored in other letter case than the selector names the font: a write by
+  // the change handler would put the selector's spelling back.
+  ASSERT_TRUE(settings_.WriteString(RegistryRoot::CurrentUser, key, name,
+                                    QStringLiteral("dejavu serif")));
   auto editor = MakeEditor();
-  // Reading it did not write it back (the handler was not attached yet) ...
-  EXPECT_EQ(settings_.ReadString(RegistryRoot::CurrentUser, key, QStringLiteral("FontName")),
-            QStringLiteral("DejaVu Serif"));
-  ASSERT_TRUE(settings_.WriteString(RegistryRoot::CurrentUser, key, QStringLiteral("FontName"),
-                                    QStringLiteral("marker")));
-  auto second = MakeEditor();
-  EXPECT_EQ(settings_.ReadString(RegistryRoot::CurrentUser, key, QStringLiteral("FontName")),
-            QStringLiteral("marker"));
-  // ... a change by the user is.
+  EXPECT_EQ(editor->FontSelector()->currentFont().family(), QStringLiteral("DejaVu Serif"));
+  EXPECT_EQ(settings_.ReadString(RegistryRoot::CurrentUser, key, name),
+            QStringLiteral("dejavu serif"));
+  // A change by the user is written.
   Open(*editor, DvdR());
   editor->FontSelector()->setCurrentFont(QFont(QStringLiteral("DejaVu Sans Mono")));
-  EXPECT_EQ(settings_.ReadString(RegistryRoot::CurrentUser, key, QStringLiteral("FontName")),
-            editor->FontSelector()->currentFont().family());
+  EXPECT_EQ(settings_.ReadString(RegistryRoot::CurrentUser, key, name),
+            QStringLiteral("DejaVu Sans Mono"));
 }
 
 }  // namespace
