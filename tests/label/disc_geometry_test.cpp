@@ -69,6 +69,8 @@ TEST(DiscGeometryTest, EstimateTakesTheRingAndTheMarginOutsideTheData) {
   } const rows[] = {
       // DVD-R half full, a 13.0 mm label: r_in = 47.59..., r_out = float(r_in + 13).
       {1000000, 2295104, true, 130, 0.3F, 1067563, 13.0},
+      // Here the float rounding of r_out decides: 802205, unrounded 802206.
+      {1006979, 2295104, true, 100, 0.3F, 802205, 10.0},
       // 80 min CD-R on a 120 mm disc, 10.0 mm.
       {100000, 359849, true, 100, 0.2F, 109785, 10.0},
       // An 80 mm disc, 8.7 mm.

@@ -1,0 +1,288 @@
+#include "label/label_render.h"
+
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QImageReader>
+#include <QPainter>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace corvantis {
+
+namespace {
+
+// Points to pixels as a 96 pixels-per-inch canvas does (rounded like MulDiv).
+int PixelSizeOf(int points) {
+  if (points <= 0) points = 12;
+  return std::max(1, static_cast<int>((static_cast<std::int64_t>(points) * 96 + 36) / 72));
+}
+
+// The characters of a text as the user sees them (a surrogate pair or a letter
+// with its accents is one).
+QStringList Characters(const QString& text) {
+  QStringList characters;
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+  qsizetype start = 0;
+  while (finder.toNextBoundary() != -1) {
+    const qsizetype end = finder.position();
+    if (end > start) characters.append(text.mid(start, end - start));
+    start = end;
+  }
+  return characters;
+}
+
+int ClampToInt(std::int64_t value) {
+  return static_cast<int>(std::clamp<std::int64_t>(value, -(1 << 30), 1 << 30));
+}
+
+// A picture larger than this on its longest side is read at this size (keeping
+// its proportions): the label needs at most 3528 columns of it.
+constexpr int kPictureReadSide = 8192;
+
+}  // namespace
+
+LabelFont ResolveLabelFont(const LabelDesign& design, int size) {
+  LabelFont result;
+  QString family = design.fontName;
+  if (family.isEmpty() || !QFontDatabase::hasFamily(family)) {
+    const QString fallback = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    if (!family.isEmpty()) {
+      result.notice = QStringLiteral("The font \"%1\" is not installed; the label uses \"%2\".")
+                          .arg(family, fallback);
+    }
+    family = fallback;
+  }
+  QFont font(family);
+  font.setPixelSize(PixelSizeOf(size));
+  font.setBold(design.bold);
+  font.setItalic(design.italic);
+  font.setUnderline(design.underline);
+  result.font = font;
+  return result;
+}
+
+int LabelTextHeight(const LabelDesign& design, int size) {
+  // The height of any one-line text, the alphabet's included, is the font's
+  // ascent plus descent.
+  return QFontMetrics(ResolveLabelFont(design, size).font).height();
+}
+
+LabelSizeChoices LabelSizeChoicesFor(const LabelDesign& design, const LabelDiscInfo& disc) {
+  LabelSizeChoices choices;
+  choices.fontNotice = ResolveLabelFont(design, 1).notice;
+  // Each size is measured once, only when the search reaches it.
+  std::vector<int> heights(512, -1);
+  const TextHeightAt heightAt = [&](int size) {
+    if (size < 0 || size >= static_cast<int>(heights.size())) return LabelTextHeight(design, size);
+    int& height = heights[static_cast<std::size_t>(size)];
+    if (height < 0) height = LabelTextHeight(design, size);
+    return height;
+  };
+  const LabelSizeRange range = LabelSizeRangeFor(disc, RingMarginFor(disc.MediaType), heightAt);
+  choices.smallest = range.smallest;
+  choices.largest = range.largest;
+  choices.sizes = range.Sizes();
+  choices.defaultIndex = DefaultSizeIndex(choices.sizes, heightAt);
+  return choices;
+}
+
+LabelEstimate EstimateLabel(const LabelDesign& design, const LabelDiscInfo& disc) {
+  return EstimateLabelSectors(disc.NextWritable, disc.Capacity, disc.Is120mm,
+                              LabelTextHeight(design, design.fontSize), RingMarginFor(disc.MediaType));
+}
+
+LabelRender RenderLabelBitmap(const LabelDesign& design, const LabelDiscInfo& disc) {
+  LabelRender render;
+  render.innerRadius = DataEndRadius(disc.NextWritable, disc.Capacity, disc.Is120mm);
+  // Columns that 0.1 mm of width takes at the inner edge of the label.
+  const double innerRadius = static_cast<float>(render.innerRadius);
+  const double columnFactor =
+      innerRadius > 0.0 ? 0.1 / (innerRadius * 2.0 * std::numbers::pi / kLabelColumns) : 0.0;
+
+  const LabelFont labelFont = ResolveLabelFont(design, design.fontSize);
+  render.fontNotice = labelFont.notice;
+  const QFontMetrics metrics(labelFont.font);
+  const int textHeight = metrics.height();
+  render.estimate = EstimateLabelSectors(disc.NextWritable, disc.Capacity, disc.Is120mm, textHeight,
+                                         RingMarginFor(disc.MediaType));
+  render.shownEstimate = design.text.isEmpty() ? 0 : render.estimate.sectors;
+
+  // The drive takes at most MaxLabelRows rows (none when it reports 0).
+  render.rows = std::min(textHeight, std::max(0, disc.MaxLabelRows));
+  const int rows = render.rows;
+
+  // The picture at the label height, widened to keep its proportions at the inner edge.
+  const QImage& picture = design.picture;
+  const bool hasPicture = !picture.isNull() && picture.width() > 0 && picture.height() > 0;
+  std::int64_t q = 0;
+  if (hasPicture) {
+    const std::int64_t scaledWidth = static_cast<std::int64_t>(picture.width()) * rows / picture.height();
+    q = static_cast<std::int64_t>(static_cast<double>(scaledWidth) * columnFactor);
+    render.pictureColumns = q;
+    if (q > kLabelColumns) {
+      // Only the first 3528 columns can show: prepare just the part of the picture they hold.
+      const int sourceWidth = static_cast<int>(
+          std::min<std::int64_t>(picture.width(), (static_cast<std::int64_t>(picture.width()) * kLabelColumns + q - 1) / q));
+      render.pictureBitmap = PrepareInsertedImage(picture.copy(0, 0, sourceWidth, picture.height()),
+                                                  kLabelColumns, rows);
+    } else {
+      render.pictureBitmap = PrepareInsertedImage(picture, static_cast<int>(q), rows);
+    }
+    if (!render.pictureBitmap.isNull())
+      render.pictureBitmap = render.pictureBitmap.convertToFormat(QImage::Format_RGB32);
+  }
+
+  const QString& text = design.text;
+  const bool empty = text.isEmpty() && !hasPicture;
+  const std::int64_t textWidth = metrics.horizontalAdvance(text);
+  const QStringList characters = Characters(text);
+  const std::int64_t n = characters.size();
+  const int repeatCount = design.repeatCount;
+  const bool repeating = design.repeat && repeatCount >= 2 && repeatCount <= kMaxRepeatCount && !empty;
+
+  bool spread = false;
+  std::int64_t spreadGap = 0;
+  std::int64_t columns = 0;
+  if (design.circle && !empty) {
+    columns = kLabelColumns;
+    if (textWidth + q < kLabelColumns) {
+      spread = true;
+      std::int64_t sum = 0;
+      for (const QString& character : characters) sum += metrics.horizontalAdvance(character);
+      spreadGap = (kLabelColumns - sum - q) / (hasPicture ? n + 1 : n);
+    }
+  } else if (repeating) {
+    columns = kLabelColumns;
+  } else {
+    columns = textWidth + q;
+  }
+  columns = std::clamp<std::int64_t>(columns, 0, kLabelColumns);
+  if (disc.DyeClass == 2) columns = kLabelColumns;
+  render.columns = static_cast<int>(columns);
+
+  if (render.columns < 1 || rows < 1) return render;
+  render.bitmap = QImage(render.columns, rows, QImage::Format_RGB32);
+  render.bitmap.fill(Qt::white);
+  QPainter painter(&render.bitmap);
+  painter.setFont(labelFont.font);
+  painter.setPen(Qt::black);
+  const int baseline = metrics.ascent();
+  const auto drawPicture = [&](std::int64_t x) {
+    if (!render.pictureBitmap.isNull() && x < kLabelColumns) painter.drawImage(ClampToInt(x), 0, render.pictureBitmap);
+  };
+  const auto drawText = [&](std::int64_t x, const QString& what) {
+    if (!what.isEmpty() && x < kLabelColumns) painter.drawText(ClampToInt(x), baseline, what);
+  };
+
+  if (spread) {
+    std::int64_t x = 0;
+    if (hasPicture) {
+      drawPicture(0);
+      x = q + spreadGap;
+    }
+    for (const QString& character : characters) {
+      drawText(x, character);
+      x += metrics.horizontalAdvance(character) + spreadGap;
+    }
+  } else {
+    drawPicture(0);
+    drawText(q, text);
+    if (repeating) {
+      const std::int64_t k = repeatCount;
+      const std::int64_t gap = (kLabelColumns - (textWidth + q) * k) / k;
+      for (std::int64_t copy = 1; copy < k; ++copy) {
+        const std::int64_t x = (q + textWidth + gap) * copy;
+        drawPicture(x);
+        drawText(x + q, text);
+      }
+    }
+  }
+  return render;
+}
+
+QString LabelSizeStatus(int columns, int rows) {
+  return QStringLiteral(" : W = %1, H = %2")
+      .arg(columns, 3, 10, QLatin1Char('0'))
+      .arg(rows, 3, 10, QLatin1Char('0'));
+}
+
+namespace {
+
+QString PictureSizeProblem(int width, int height) {
+  if (width < 1 || height < 1) {
+    return QStringLiteral("The picture has no pixels (%1 x %2); the label stays as it was.")
+        .arg(width)
+        .arg(height);
+  }
+  if (width > kMaxPictureSide || height > kMaxPictureSide) {
+    return QStringLiteral(
+               "The picture is %1 x %2 pixels; pictures of up to %3 x %3 pixels can be used. "
+               "The label stays as it was.")
+        .arg(width)
+        .arg(height)
+        .arg(kMaxPictureSide);
+  }
+  return {};
+}
+
+}  // namespace
+
+QString CheckLabelPicture(const QImage& image) {
+  if (image.isNull()) return QStringLiteral("The picture cannot be read; the label stays as it was.");
+  return PictureSizeProblem(image.width(), image.height());
+}
+
+LabelPicture LoadLabelPicture(const QString& path) {
+  LabelPicture result;
+  const QString prefix = QStringLiteral("\"%1\": ").arg(QFileInfo(path).fileName());
+  QImageReader reader(path);
+  // The size from the file's header, before anything is decoded.
+  const QSize size = reader.size();
+  if (size.isValid()) {
+    const QString problem = PictureSizeProblem(size.width(), size.height());
+    if (!problem.isEmpty()) {
+      result.error = prefix + problem;
+      return result;
+    }
+    if (std::max(size.width(), size.height()) > kPictureReadSide &&
+        reader.supportsOption(QImageIOHandler::ScaledSize)) {
+      reader.setScaledSize(size.scaled(kPictureReadSide, kPictureReadSide, Qt::KeepAspectRatio));
+    }
+  }
+  QImage image = reader.read();
+  if (image.isNull()) {
+    result.error = prefix + QStringLiteral("The picture cannot be read (%1); the label stays as it was.")
+                                .arg(reader.errorString());
+    return result;
+  }
+  const QString problem = CheckLabelPicture(image);
+  if (!problem.isEmpty()) {
+    result.error = prefix + problem;
+    return result;
+  }
+  result.image = image;
+  return result;
+}
+
+QImage PrepareInsertedImage(const QImage& image, int width, int height) {
+  if (image.isNull() || width < 1 || height < 1) return {};
+  QImage source = image;
+  if (source.hasAlphaChannel()) {
+    // Transparent parts are paper.
+    QImage flat(source.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, source);
+    painter.end();
+    source = flat;
+  }
+  const QImage resized = source.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const QImage grey = resized.convertToFormat(QImage::Format_Grayscale8);
+  return grey.convertToFormat(QImage::Format_Mono, Qt::MonoOnly | Qt::DiffuseDither);
+}
+
+}  // namespace corvantis
