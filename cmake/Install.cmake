@@ -2,6 +2,7 @@
 #   bin/corvantis, bin/corvantis-cli, bin/corvantis-inquiry
 #   share/corvantis/virtual/*.vdrive          ready-made virtual drives, found
 #                                             from bin/ as ../share/corvantis
+#   share/corvantis/translations/*.qm         the label editor's languages
 #   share/applications, share/metainfo, share/icons/hicolor   the desktop entry
 #   share/man/man1                            corvantis(1), corvantis-cli(1)
 #   share/bash-completion/completions/corvantis-cli
@@ -16,6 +17,13 @@ foreach(program IN LISTS corvantis_programs)
   # No folder of the building machine inside an installed program.
   target_link_libraries(${program} PRIVATE corvantis_virtual_installed_data)
 endforeach()
+
+if(CORVANTIS_BUILD_GUI)
+  # The window program finds these from bin/ as ../share/corvantis/translations.
+  target_link_libraries(corvantis PRIVATE corvantis_label_texts_installed_dir)
+  get_property(label_qm_files GLOBAL PROPERTY CORVANTIS_LABEL_QM_FILES)
+  install(FILES ${label_qm_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/corvantis/translations)
+endif()
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/virtual/
   DESTINATION ${CMAKE_INSTALL_DATADIR}/corvantis/virtual

@@ -1,6 +1,12 @@
 #include "label/label_language.h"
 
+#include "label/label_translation_dir.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
+#include <QTranslator>
 
 #include <array>
 #include <initializer_list>
@@ -96,6 +102,8 @@ const char* EnglishSource(int n) {
 }
 
 int g_stringBase = kEnglishStringBase;
+// The selected block's translation; null for English.
+const QTranslator* g_translator = nullptr;
 
 }  // namespace
 
@@ -264,7 +272,47 @@ QString EnglishLabelText(int n) {
 
 bool IsUsedLabelText(int n) { return EnglishSource(n) != nullptr; }
 
-QString LabelText(int n) { return EnglishLabelText(n); }
+QString TranslatedLabelText(const QTranslator& translator, int n) {
+  const char* source = EnglishSource(n);
+  if (source == nullptr) return {};
+  return translator.translate(kLabelTextContext, source, QByteArray::number(n).constData());
+}
+
+QString LabelText(int n) {
+  if (g_translator != nullptr) {
+    if (QString text = TranslatedLabelText(*g_translator, n); !text.isEmpty()) return text;
+  }
+  return EnglishLabelText(n);
+}
+
+QStringList LabelTranslationDirectories() {
+  QStringList dirs;
+  if (QCoreApplication::instance() != nullptr) {
+    dirs << QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                            QStringLiteral("/" CORVANTIS_DATA_FROM_BIN "/translations"));
+  }
+  if (const QString build = BuildTreeTranslationDirectory(); !build.isEmpty()) dirs << build;
+  return dirs;
+}
+
+bool LoadLabelTranslation(int stringBase, QTranslator& translator, QString* error) {
+  const QString code = LabelLanguageCode(stringBase);
+  if (code.isEmpty()) {
+    if (error) *error = QStringLiteral("%1 is no translated language block").arg(stringBase);
+    return false;
+  }
+  const QString file = QStringLiteral("corvantis_label_") + code + QStringLiteral(".qm");
+  const QStringList dirs = LabelTranslationDirectories();
+  for (const QString& dir : dirs) {
+    const QString path = QDir(dir).filePath(file);
+    if (QFileInfo::exists(path) && translator.load(path)) return true;
+  }
+  if (error) {
+    *error = QStringLiteral("%1 not found or unreadable (looked in %2)")
+                 .arg(file, dirs.isEmpty() ? QStringLiteral("no folder") : dirs.join(u", "));
+  }
+  return false;
+}
 
 QString LabelLanguageCode(int stringBase) {
   switch (static_cast<LabelLanguage>(stringBase)) {
@@ -292,8 +340,20 @@ QString LabelLanguageCode(int stringBase) {
 
 int SelectLanguage(int languageIdentifier) {
   static const int chosen = [languageIdentifier] {
-    g_stringBase = StringBaseForLanguage(languageIdentifier);
-    return g_stringBase;
+    const int stringBase = StringBaseForLanguage(languageIdentifier);
+    if (stringBase == kEnglishStringBase) return kEnglishStringBase;
+    // Lives for the rest of the process: every text of the editor, the notice
+    // dialog and the burn status is read from it.
+    auto* translator = new QTranslator;
+    QString error;
+    if (!LoadLabelTranslation(stringBase, *translator, &error)) {
+      delete translator;
+      qWarning("corvantis: label texts stay English: %s", qUtf8Printable(error));
+      return kEnglishStringBase;
+    }
+    g_translator = translator;
+    g_stringBase = stringBase;
+    return stringBase;
   }();
   return chosen;
 }

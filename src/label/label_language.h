@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QLocale;
+class QTranslator;
 
 namespace corvantis {
 
@@ -59,9 +61,11 @@ QString MessagesLocaleName(const QString& lcAll, const QString& lcMessages, cons
 int UserLanguageIdentifier();
 
 // Chooses the block for the whole process from a language identifier and loads
-// its translation. The first call decides; later calls keep that block. Returns
-// the StringBase in use, which is English when the translation of the chosen
-// block cannot be found or loaded (the texts are then English).
+// its translation (one QTranslator for the process, not installed in the
+// application, so no other text of the program changes). The first call
+// decides; later calls keep that block. Returns the StringBase in use, which is
+// English when the translation of the chosen block cannot be found or loaded
+// (the texts are then English, and a line on stderr says what was missing).
 int SelectLanguage(int languageIdentifier);
 
 // The StringBase in use: English until SelectLanguage has been called.
@@ -84,5 +88,19 @@ QString LabelLanguageCode(int stringBase);
 // The context and disambiguation under which text n is stored in the
 // translations: context "LabelText", source the English text, disambiguation n.
 inline constexpr char kLabelTextContext[] = "LabelText";
+
+// The folders searched for a block's translation, in order: the installed
+// layout beside the program (<program folder>/../share/corvantis/translations,
+// which the build tree mirrors beside its programs), then, for the programs that
+// are never installed (tests, review tools), the build tree's own folder.
+QStringList LabelTranslationDirectories();
+
+// Loads the translation of a block into `translator`. False for English and for
+// anything that is no block, or when no folder holds a readable translation;
+// `error` then says which file was looked for and where.
+bool LoadLabelTranslation(int stringBase, QTranslator& translator, QString* error = nullptr);
+
+// Text n as a loaded translation holds it; empty when it holds none.
+QString TranslatedLabelText(const QTranslator& translator, int n);
 
 }  // namespace corvantis

@@ -16,6 +16,8 @@ usr=$root/usr
 
 for f in bin/corvantis bin/corvantis-cli bin/corvantis-inquiry \
   share/corvantis/virtual/dvdr.vdrive \
+  share/corvantis/translations/corvantis_label_de.qm \
+  share/corvantis/translations/corvantis_label_zh_CN.qm \
   share/applications/org.corvantis.Corvantis.desktop \
   share/metainfo/org.corvantis.Corvantis.metainfo.xml \
   share/icons/hicolor/scalable/apps/org.corvantis.Corvantis.svg \
