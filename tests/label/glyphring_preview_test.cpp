@@ -68,6 +68,7 @@ LabelDiscInfo DvdR() {
   disc.Capacity = 2298496;
   disc.NextWritable = 1000000;
   disc.Is120mm = true;
+  disc.MaxLabelRows = 480;
   return disc;
 }
 
@@ -78,6 +79,7 @@ LabelDiscInfo CdR(std::int32_t dyeClass) {
   disc.NextWritable = 1000;
   disc.Is120mm = true;
   disc.DyeClass = dyeClass;
+  disc.MaxLabelRows = 360;
   return disc;
 }
 
@@ -253,12 +255,21 @@ TEST_F(GlyphringPreviewTest, BurnWithoutALabelShowsText49AndStartsNothing) {
   auto editor = MakeEditor();
   Open(*editor, DvdR());
   editor->BurnButton()->click();  // empty text: a label of width 0
-  ASSERT_EQ(prompts_.errors.size(), 1u);
-  EXPECT_EQ(prompts_.errors[0], QStringLiteral("Please create Glyphring image first."));
+  // A drive that accepts no label rows: a label of height 0.
+  LabelDiscInfo noRows = DvdR();
+  noRows.MaxLabelRows = 0;
+  Open(*editor, noRows);
+  editor->TextEdit()->setText(QStringLiteral("Label"));
+  editor->BurnButton()->click();
+  EXPECT_EQ(editor->LabelBitmap().height(), 0);
+  EXPECT_EQ(prompts_.errors, (std::vector<QString>{QStringLiteral("Please create Glyphring image first."),
+                                                   QStringLiteral("Please create Glyphring image first.")}));
   EXPECT_TRUE(burner_.requests.empty());
   EXPECT_EQ(editor->CancelTag(), 0);
+  EXPECT_TRUE(editor->BurnButton()->isEnabled());
 
   // Ctrl + Burn shows the diagnostics and never burns.
+  Open(*editor, DvdR());
   editor->TextEdit()->setText(QStringLiteral("Label"));
   ctrl_ = true;
   editor->BurnButton()->click();

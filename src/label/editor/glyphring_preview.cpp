@@ -33,8 +33,10 @@
 #include "common/settings_store.h"
 #include "drive/atapi_device.h"
 #include "label/disc_geometry.h"
+#include "label/disc_preview.h"
 #include "label/editor/editor_standins.h"
 #include "label/label_language.h"
+#include "label/label_render.h"
 
 namespace corvantis {
 
@@ -50,7 +52,6 @@ const QString kRegistryKey = QStringLiteral("\\SOFTWARE\\GLYPHRING");
 const QString kFontNameValue = QStringLiteral("FontName");
 
 bool IsCdr(std::int32_t mediaType) { return mediaType >= 4 && mediaType <= 11; }
-bool IsDvdLabelMedia(std::int32_t mediaType) { return mediaType == 19 || mediaType == 23; }
 
 // The small pictures of the toggle buttons.
 QIcon ButtonIcon(char kind) {
@@ -188,7 +189,7 @@ TGlyphringPreview::TGlyphringPreview(const GlyphringPreviewContext& context, QWi
   // 1. The disc starts all zero with the DVD palette; zoom 1, no burn.
   disc_ = LabelDiscInfo{};
   newDisc_ = LabelDiscInfo{};
-  paletteKind_ = 0;
+  preview_.SetPalette(DvdPalette());
   BuildControls();
   tmrDetectDisc_.setInterval(1000);
   tmrStartup_.setInterval(10);
@@ -564,28 +565,22 @@ void TGlyphringPreview::ApplyDisc(const LabelDiscInfo* disc, bool layoutOnly) {
     }
   }
   // 6. The palette.
-  if (IsDvdLabelMedia(disc_.MediaType))
-    paletteKind_ = 0;
-  else if (disc_.DyeClass == 2)
-    paletteKind_ = 2;
-  else if (disc_.DyeClass == 1)
-    paletteKind_ = 1;
-  else
-    paletteKind_ = 0;
+  preview_.SetPalette(PaletteForDisc(disc_));
+  backgroundDirty_ = true;
 
   // 7. The size range for the editor's font and styles.
-  const TextHeightAt heightAt = HeightMeasure();
-  const LabelSizeRange range = LabelSizeRangeFor(disc_, ringMargin_, heightAt);
-  const int smallest = range.smallest;
-  const int largest = range.largest;
+  const LabelSizeChoices choices = LabelSizeChoicesFor(Design(), disc_);
+  const int smallest = choices.smallest;
+  const int largest = choices.largest;
+  fontNotice_ = choices.fontNotice;
   sizeHandlersAttached_ = false;
   {
     const QSignalBlocker listBlock(cboFontSize_);
     const QSignalBlocker barBlock(trkFontSize_);
     cboFontSize_->clear();
-    for (int size = smallest; size <= largest; ++size) cboFontSize_->addItem(QString::number(size));
+    for (int size : choices.sizes) cboFontSize_->addItem(QString::number(size));
     // 8. The default size: the first that makes the label 10.0 mm or more.
-    const int chosen = DefaultSizeIndex(range.Sizes(), heightAt);
+    const int chosen = choices.defaultIndex;
     // 9. The track bar mirrors the list.
     if (smallest >= largest) {
       trkFontSize_->setEnabled(false);
@@ -613,7 +608,8 @@ void TGlyphringPreview::ApplyDisc(const LabelDiscInfo* disc, bool layoutOnly) {
   lblDiscCap_->setText(SectorText(disc_.Capacity));
   lblDataSize_->setText(SectorText(disc_.NextWritable));
   // 13. The media name.
-  status2_->setText(standin::MediaTypeName(disc_.MediaType));
+  status2_->setText(QString::fromStdString(
+      AtapiDevice::MediaTypeName(static_cast<std::uint8_t>(disc_.MediaType))));
 }
 
 QString TGlyphringPreview::SectorText(std::int64_t sectors) const {
@@ -622,10 +618,20 @@ QString TGlyphringPreview::SectorText(std::int64_t sectors) const {
   return QString::asprintf("%0.2f GB", static_cast<double>(sectors) * 2 * 9.5367431640625e-07);
 }
 
-TextHeightAt TGlyphringPreview::HeightMeasure() const {
-  const standin::FontChoice font{cboFont_->currentFont().family(), chkBold_->isChecked(),
-                                 chkItalic_->isChecked(), chkUnderline_->isChecked()};
-  return [font](int size) { return standin::TextHeight(font, size); };
+LabelDesign TGlyphringPreview::Design() const {
+  LabelDesign design;
+  design.text = edtText_->text();
+  design.fontName = cboFont_->currentFont().family();
+  design.fontSize = CurrentSize();
+  design.bold = chkBold_->isChecked();
+  design.italic = chkItalic_->isChecked();
+  design.underline = chkUnderline_->isChecked();
+  design.reverse = chkReverse_->isChecked();
+  design.circle = chkCircle_->isChecked();
+  design.repeat = chkDuplicate_->isChecked();
+  design.repeatCount = edtDuplicate_->text().trimmed().toInt();
+  if (chkInsertImage_->isChecked()) design.picture = picture_;
+  return design;
 }
 
 int TGlyphringPreview::CurrentSize() const {
@@ -635,9 +641,7 @@ int TGlyphringPreview::CurrentSize() const {
 }
 
 int TGlyphringPreview::Estimate() {
-  const LabelEstimate estimate =
-      EstimateLabelSectors(disc_.NextWritable, disc_.Capacity, disc_.Is120mm,
-                           HeightMeasure()(CurrentSize()), ringMargin_);
+  const LabelEstimate estimate = EstimateLabel(Design(), disc_);
   labelRowsTag_ = estimate.heightRows;
   lblLabelHeightMM_->setText(QString::asprintf("( %0.1fmm )", estimate.heightMm));
   return static_cast<int>(estimate.sectors);
@@ -743,16 +747,16 @@ void TGlyphringPreview::chkInsertImageClick() {
     if (path.isEmpty()) {
       chkInsertImage_->setChecked(false);
     } else {
-      QString refusal;
-      QImage loaded = standin::LoadPicture(path, &refusal);
-      if (loaded.isNull()) {
+      LabelPicture loaded = LoadLabelPicture(path);
+      if (!loaded.ok()) {
+        // Refused: the label stays as it was, without a picture.
         chkInsertImage_->setChecked(false);
-        Prompts().ShowError(refusal, this);
-        return;  // the label stays as it was
+        Prompts().ShowError(loaded.error, this);
+        return;
       }
       txtImagePath_->setText(path);
       txtImagePath_->setToolTip(path);
-      picture_ = std::move(loaded);
+      picture_ = std::move(loaded.image);
     }
   } else {
     txtImagePath_->clear();
@@ -789,23 +793,19 @@ void TGlyphringPreview::RenderLabel() {
   const int scrollX = horizontal->value();
   const int scrollY = vertical->value();
 
-  standin::Design design;
-  design.font = standin::FontChoice{cboFont_->currentFont().family(), chkBold_->isChecked(),
-                                    chkItalic_->isChecked(), chkUnderline_->isChecked()};
-  design.size = CurrentSize();
-  design.text = edtText_->text();
-  design.reverse = chkReverse_->isChecked();
-  design.circle = chkCircle_->isChecked();
-  design.repeat = chkDuplicate_->isChecked();
-  design.repeatCount = edtDuplicate_->text().trimmed().toInt();
-  if (chkInsertImage_->isChecked() && !picture_.isNull()) design.picture = picture_;
-  labelBitmap_ = standin::RenderLabelBitmap(design, disc_);
+  // A drive that reported no label rows is asked again (not while the
+  // worker uses it).
+  if (disc_.Drive && disc_.MaxLabelRows < 1 && cancelTag_ == 0)
+    disc_.MaxLabelRows = disc_.Drive->LabelRowLimit();
+  const LabelDesign design = Design();
+  const LabelRender render = RenderLabelBitmap(design, disc_);
+  labelBitmap_ = render.bitmap;
+  imageBitmap_ = render.pictureBitmap;
+  if (labelBitmap_.isNull()) labelBitmap_ = QImage(render.columns, render.rows, QImage::Format_RGB32);
 
   if (backgroundDirty_) DrawBackground();
-  preview_ = background_;
-  standin::DrawDataAndLabel(preview_, disc_, paletteKind_, ringMargin_, labelBitmap_,
-                            design.reverse);
-  canvas_->SetImage(&preview_);
+  preview_.DrawLabel(render, disc_, design.reverse);
+  canvas_->SetImage(&preview_.Image());
   horizontal->setValue(scrollX);
   vertical->setValue(scrollY);
 
@@ -815,14 +815,16 @@ void TGlyphringPreview::RenderLabel() {
   } else {
     ShowCapacityPanel(estimateTag_);
   }
-  status0_->setText(LabelText(48) +
-                    QString::asprintf(" : W = %03d, H = %03d", labelBitmap_.width(),
-                                      labelBitmap_.height()));
+  QString status = LabelText(48) + LabelSizeStatus(render.columns, render.rows);
+  if (!render.fontNotice.isEmpty()) status = render.fontNotice;
+  status0_->setText(status);
 }
 
 void TGlyphringPreview::DrawBackground() {
   const int side = discPanel_->height() * zoomFactor_;
-  background_ = standin::DrawDiscBackground(side, disc_.Is120mm, paletteKind_, highlightAngle_);
+  const double dpi = LogicalDpi();
+  preview_.DrawDiscBackground(side, side, disc_.Is120mm, dpi, dpi, highlightAngle_);
+  preview_.DrawDataArea(disc_.NextWritable, disc_.Capacity, disc_.Is120mm);
   backgroundDirty_ = false;
 }
 

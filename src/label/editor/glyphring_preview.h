@@ -10,6 +10,8 @@
 #include <memory>
 
 #include "label/disc_geometry.h"
+#include "label/disc_preview.h"
+#include "label/label_render.h"
 #include "label/label_disc_info.h"
 
 class QCheckBox;
@@ -106,7 +108,7 @@ class TGlyphringPreview final : public QDialog {
   // The label as it will be burned before preparation: one row per 0.1 mm,
   // row 0 the outer edge.
   const QImage& LabelBitmap() const { return labelBitmap_; }
-  const QImage& PreviewImage() const { return preview_; }
+  const QImage& PreviewImage() const { return preview_.Image(); }
   int HighlightAngle() const { return highlightAngle_; }
   int ZoomFactor() const { return zoomFactor_; }
 
@@ -216,8 +218,8 @@ class TGlyphringPreview final : public QDialog {
 
   // Re-reads the size after a font or style change (cboFontChange's work).
   void RebuildSizes();
-  // The text height at a size of the editor's font and styles.
-  TextHeightAt HeightMeasure() const;
+  // The design as the controls hold it.
+  LabelDesign Design() const;
   // The selected size; 0 when the size text is empty or no number.
   int CurrentSize() const;
   // Estimate into the label-height tag and returns it (EstimateLabelSectors).
@@ -242,10 +244,9 @@ class TGlyphringPreview final : public QDialog {
   QImage labelBitmap_;
   QImage imageBitmap_;
   QImage picture_;      // imgPicture: the loaded picture
-  QImage background_;   // ImageScrollBox3: the saved preview background
-  QImage preview_;
+  DiscPreview preview_;  // the preview and its saved background
+  QString fontNotice_;
   float ringMargin_ = 0.2f;
-  int paletteKind_ = 0;
   int highlightAngle_ = 0;
   int rotateDirection_ = 0;
   int zoomFactor_ = 1;
