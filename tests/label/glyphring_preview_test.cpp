@@ -262,8 +262,16 @@ TEST_F(GlyphringPreviewTest, BurnWithoutALabelShowsText49AndStartsNothing) {
   editor->TextEdit()->setText(QStringLiteral("Label"));
   editor->BurnButton()->click();
   EXPECT_EQ(editor->LabelBitmap().height(), 0);
-  EXPECT_EQ(prompts_.errors, (std::vector<QString>{QStringLiteral("Please create Glyphring image first."),
-                                                   QStringLiteral("Please create Glyphring image first.")}));
+  // One row is no label either.
+  LabelDiscInfo oneRow = DvdR();
+  oneRow.MaxLabelRows = 1;
+  Open(*editor, oneRow);
+  editor->TextEdit()->setText(QStringLiteral("Label"));
+  editor->BurnButton()->click();
+  EXPECT_EQ(editor->LabelBitmap().height(), 1);
+  EXPECT_GT(editor->LabelBitmap().width(), 2);
+  const QString text49 = QStringLiteral("Please create Glyphring image first.");
+  EXPECT_EQ(prompts_.errors, (std::vector<QString>{text49, text49, text49}));
   EXPECT_TRUE(burner_.requests.empty());
   EXPECT_EQ(editor->CancelTag(), 0);
   EXPECT_TRUE(editor->BurnButton()->isEnabled());
