@@ -19,6 +19,13 @@
 #include <vector>
 
 #include "common/settings_store_linux.h"
+#include "drive/atapi_device.h"
+#include "drive/clock.h"
+#include "drive/default_drive_host.h"
+#include "drive/drive_host.h"
+#include "drive/virtual/virtual_drive.h"
+#include "drive/virtual/virtual_drive_open.h"
+#include "label/label_disc_check.h"
 #include "label/editor/glyphring_preview.h"
 
 namespace corvantis {
@@ -382,6 +389,70 @@ TEST_F(GlyphringPreviewTest, FontNameIsReadBeforeItsHandlerAndWrittenOnChange) {
   editor->FontSelector()->setCurrentFont(QFont(QStringLiteral("DejaVu Sans Mono")));
   EXPECT_EQ(settings_.ReadString(RegistryRoot::CurrentUser, key, name),
             QStringLiteral("DejaVu Sans Mono"));
+}
+
+// The editor's polling timer on the ready-made DVD writer: the user takes the
+// DVD-R out and puts a CD-R of dye class 2 in.
+TEST_F(GlyphringPreviewTest, PollingTakesANewDyeClassTwoDiscAndTheContrastNoticeFollows) {
+  ManualClock clock;
+  auto opened = virtualdrive::OpenVirtualDrive("dvdr", clock);
+  ASSERT_TRUE(opened) << opened.error;
+  HostDrive listing = VirtualDriveListing(*opened.drive);
+  std::shared_ptr<virtualdrive::VirtualDrive> drive(std::move(opened.drive));
+  CompositeDriveHost host(nullptr);
+  ASSERT_TRUE(host.AddExtra(SharedExtraDrive(std::move(listing), drive)));
+  AtapiDevice master(clock), label(clock), poll(clock);
+  master.DiscoverDrives(host);
+  label.CopyFrom(master);
+  poll.CopyFrom(master);
+  ASSERT_TRUE(label.SelectDrive(0));
+  ASSERT_TRUE(poll.SelectDrive(0));
+  poll.CloseDrive();
+  LabelDiscInfo drives;
+  drives.Drive = &label;
+  drives.PollDrive = &poll;
+  const LabelDiscCheck check = CheckLabelDisc(label, drives);
+  ASSERT_TRUE(check.Accepted()) << check.errorText;
+
+  auto editor = MakeEditor();
+  Open(*editor, check.record);
+  editor->TextEdit()->setText(QStringLiteral("Old design"));
+  ASSERT_TRUE(drive->OpenTray());
+  editor->DetectDiscTick();
+  EXPECT_FALSE(editor->BurnButton()->isEnabled());
+  EXPECT_EQ(editor->BurnTag(), 0);
+
+  virtualdrive::MediumConfig cd;
+  cd.kind = virtualdrive::MediumKind::CdR;
+  cd.atipSubType = 3;
+  cd.atipLeadIn = virtualdrive::MsfTime{97, 26, 66};
+  cd.sessions.push_back(virtualdrive::SessionConfig{{204800}});
+  drive->InsertMedium(cd);
+  drive->CloseTray();
+  clock.Advance(std::chrono::seconds(5));
+  label.WaitUntilReady(10, 300);
+  editor->DetectDiscTick();
+  EXPECT_EQ(editor->LastWatchStep(), DiscWatchStep::Taken);
+  EXPECT_EQ(prompts_.questions,
+            (std::vector<QString>{QStringLiteral(
+                "NOTE: Original target disc is no longer present, reset preview ?")}));
+  EXPECT_TRUE(editor->TextEdit()->text().isEmpty());
+  EXPECT_EQ(editor->Disc().DyeClass, 2);
+  EXPECT_EQ(editor->Disc().Drive, &label);
+  // The disc applied last names it from the media name table.
+  EXPECT_EQ(editor->StatusPanel(2)->text(), QStringLiteral("CDR (A+)"));
+  EXPECT_TRUE(editor->BurnButton()->isEnabled());
+  EXPECT_TRUE(editor->BoldButton()->isChecked());
+  EXPECT_FALSE(editor->ReverseButton()->isEnabled());
+  EXPECT_TRUE(prompts_.warnings.empty());
+  // The fixed English contrast notice, 10 ms later.
+  QElapsedTimer waited;
+  waited.start();
+  while (prompts_.warnings.empty() && waited.elapsed() < 2000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(prompts_.warnings,
+            (std::vector<QString>{QStringLiteral(
+                "Due to the CD-R dye material, the contrast of Glyphring image will not be well!")}));
 }
 
 }  // namespace

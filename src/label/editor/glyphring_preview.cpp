@@ -150,6 +150,53 @@ class NoBurner final : public GlyphringBurner {
 std::unique_ptr<GlyphringBurner> MakeBurner() { return std::make_unique<NoBurner>(); }
 }  // namespace standin
 
+// The editor as the drive watch sees it.
+class EditorWatchView final : public DiscWatchView {
+ public:
+  explicit EditorWatchView(TGlyphringPreview& editor) : editor_(editor) {}
+  const LabelDiscInfo& CurrentDisc() const override { return editor_.disc_; }
+  bool BurnEnabled() const override { return editor_.cmdBurn_->isEnabled(); }
+  void SetBurnEnabled(bool enabled) override { editor_.cmdBurn_->setEnabled(enabled); }
+  void SetStatusText(int textNumber) override {
+    editor_.SetStatusText(textNumber == watch_text::kNone ? QString() : LabelText(textNumber));
+  }
+  void SetMediaName(const std::string& name) override {
+    editor_.status2_->setText(QString::fromStdString(name));
+  }
+  bool BusyCursor() const override { return editor_.busyCursor_; }
+  void SetBusyCursor(bool busy) override {
+    editor_.busyCursor_ = busy;
+    if (busy)
+      editor_.setCursor(Qt::WaitCursor);
+    else
+      editor_.unsetCursor();
+  }
+  bool AskQuestion(int textNumber) override {
+    return editor_.Prompts().AskQuestion(LabelText(textNumber), &editor_);
+  }
+  void ShowError(int textNumber) override {
+    editor_.Prompts().ShowError(LabelText(textNumber), &editor_);
+  }
+  void TakeDisc(const LabelDiscInfo& disc) override {
+    editor_.edtText_->clear();
+    editor_.ApplyDisc(&disc, false);
+    editor_.ApplyDisc(&disc, true);
+    editor_.backgroundDirty_ = true;
+    editor_.RequestRedraw();
+  }
+  void ResetDisc(const LabelDiscInfo& disc) override {
+    editor_.edtText_->clear();
+    editor_.ApplyDisc(&disc, false);
+  }
+  void ArmContrastNotice() override {
+    editor_.msgTag_ = 1;
+    editor_.tmrMsg_.start();
+  }
+
+ private:
+  TGlyphringPreview& editor_;
+};
+
 // The preview disc: paints the preview image at its own size and reports mouse
 // presses for the rotation. Qt paints widgets through a back buffer, so a
 // redraw never flickers.
@@ -184,7 +231,10 @@ class GlyphringPreviewCanvas final : public QWidget {
 };
 
 TGlyphringPreview::TGlyphringPreview(const GlyphringPreviewContext& context, QWidget* owner)
-    : QDialog(owner), context_(context) {
+    : QDialog(owner),
+      context_(context),
+      watchView_(std::make_unique<EditorWatchView>(*this)),
+      watch_(*watchView_) {
   setObjectName(QStringLiteral("GlyphringPreview"));
   // 1. The disc starts all zero with the DVD palette; zoom 1, no burn.
   disc_ = LabelDiscInfo{};
@@ -195,6 +245,7 @@ TGlyphringPreview::TGlyphringPreview(const GlyphringPreviewContext& context, QWi
   tmrStartup_.setInterval(10);
   tmrMsg_.setInterval(10);
   tmrRotate_.setInterval(20);
+  connect(&tmrDetectDisc_, &QTimer::timeout, this, &TGlyphringPreview::DetectDiscTick);
   connect(&tmrStartup_, &QTimer::timeout, this, &TGlyphringPreview::tmrStartupTimer);
   connect(&tmrMsg_, &QTimer::timeout, this, &TGlyphringPreview::tmrMsgTimer);
   connect(&tmrRotate_, &QTimer::timeout, this, &TGlyphringPreview::tmrRotateTimer);
@@ -608,8 +659,10 @@ void TGlyphringPreview::ApplyDisc(const LabelDiscInfo* disc, bool layoutOnly) {
   lblDiscCap_->setText(SectorText(disc_.Capacity));
   lblDataSize_->setText(SectorText(disc_.NextWritable));
   // 13. The media name.
-  status2_->setText(QString::fromStdString(
-      AtapiDevice::MediaTypeName(static_cast<std::uint8_t>(disc_.MediaType))));
+  status2_->setText(
+      QString::fromStdString(
+          AtapiDevice::MediaTypeName(static_cast<std::uint8_t>(disc_.MediaType)))
+          .trimmed());
 }
 
 QString TGlyphringPreview::SectorText(std::int64_t sectors) const {
@@ -949,6 +1002,13 @@ void TGlyphringPreview::SetBurnControlsEnabled(bool enabled) {
 }
 
 // Timers.
+
+void TGlyphringPreview::DetectDiscTick() {
+  tmrDetectDisc_.stop();
+  lastWatchStep_ = watch_.Tick();
+  // Not again once the editor was closed or a burn started meanwhile.
+  if (isVisible() && cancelTag_ == 0) tmrDetectDisc_.start();
+}
 
 void TGlyphringPreview::tmrStartupTimer() {
   tmrStartup_.stop();

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "label/disc_geometry.h"
+#include "label/disc_watch.h"
 #include "label/disc_preview.h"
 #include "label/label_render.h"
 #include "label/label_disc_info.h"
@@ -32,6 +33,7 @@ namespace corvantis {
 class AtapiDevice;
 class SettingsStore;
 class GlyphringPreviewCanvas;
+class EditorWatchView;
 
 // The editor's message boxes. The program uses the common boxes and the notice
 // dialog; tests answer in their place.
@@ -114,8 +116,8 @@ class TGlyphringPreview final : public QDialog {
 
   // The state the controls carry.
   int CancelTag() const { return cancelTag_; }        // 1 while a burn runs
-  int BurnTag() const { return burnTag_; }            // 1 once the disc was compared
-  void SetBurnTag(int tag) { burnTag_ = tag; }
+  int BurnTag() const { return watch_.BurnTag(); }    // 1 once the disc was compared
+  void SetBurnTag(int tag) { watch_.SetBurnTag(tag); }
   int EstimateTag() const { return estimateTag_; }    // last estimate, sectors
   int LabelRowsTag() const { return labelRowsTag_; }  // label height, rows
   int MsgTag() const { return msgTag_; }
@@ -152,6 +154,12 @@ class TGlyphringPreview final : public QDialog {
   QTimer& StartupTimer() { return tmrStartup_; }
   QTimer& MsgTimer() { return tmrMsg_; }
   QTimer& RotateTimer() { return tmrRotate_; }
+
+  // One tick of the polling timer: the watch over the drive, the timer
+  // stopped meanwhile.
+  void DetectDiscTick();
+  // The last tick's outcome.
+  DiscWatchStep LastWatchStep() const { return lastWatchStep_; }
 
   // The panel sizes of construction step 3, for the window's true scale.
   int DiscPanelSide120() const;
@@ -238,6 +246,11 @@ class TGlyphringPreview final : public QDialog {
   GlyphringPreviewContext context_;
   std::unique_ptr<GlyphringPrompts> standardPrompts_;
   std::unique_ptr<GlyphringBurner> standardBurner_;
+  friend class EditorWatchView;
+  std::unique_ptr<DiscWatchView> watchView_;
+  DiscWatch watch_;
+  DiscWatchStep lastWatchStep_ = DiscWatchStep::Busy;
+  bool busyCursor_ = false;
 
   LabelDiscInfo disc_{};
   LabelDiscInfo newDisc_{};
@@ -253,7 +266,6 @@ class TGlyphringPreview final : public QDialog {
   std::int32_t burnResult_ = 0;
 
   int cancelTag_ = 0;
-  int burnTag_ = 0;
   int estimateTag_ = 0;
   int labelRowsTag_ = 0;
   int msgTag_ = 0;
