@@ -416,9 +416,23 @@ TEST_F(GlyphringPreviewTest, PollingTakesANewDyeClassTwoDiscAndTheContrastNotice
 
   auto editor = MakeEditor();
   Open(*editor, check.record);
+  // One tick of the polling timer (1000 ms; here run at once).
+  QTimer& timer = editor->DetectDiscTimer();
+  EXPECT_EQ(timer.interval(), 1000);
+  const auto tick = [&] {
+    const int before = editor->WatchTicks();
+    timer.start(0);
+    QElapsedTimer waited;
+    waited.start();
+    while (editor->WatchTicks() == before && waited.elapsed() < 2000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    timer.stop();
+    timer.setInterval(1000);
+    ASSERT_EQ(editor->WatchTicks(), before + 1);
+  };
   editor->TextEdit()->setText(QStringLiteral("Old design"));
   ASSERT_TRUE(drive->OpenTray());
-  editor->DetectDiscTick();
+  tick();
   EXPECT_FALSE(editor->BurnButton()->isEnabled());
   EXPECT_EQ(editor->BurnTag(), 0);
 
@@ -431,7 +445,7 @@ TEST_F(GlyphringPreviewTest, PollingTakesANewDyeClassTwoDiscAndTheContrastNotice
   drive->CloseTray();
   clock.Advance(std::chrono::seconds(5));
   label.WaitUntilReady(10, 300);
-  editor->DetectDiscTick();
+  tick();
   EXPECT_EQ(editor->LastWatchStep(), DiscWatchStep::Taken);
   EXPECT_EQ(prompts_.questions,
             (std::vector<QString>{QStringLiteral(

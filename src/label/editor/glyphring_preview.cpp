@@ -1006,6 +1006,7 @@ void TGlyphringPreview::SetBurnControlsEnabled(bool enabled) {
 void TGlyphringPreview::DetectDiscTick() {
   tmrDetectDisc_.stop();
   lastWatchStep_ = watch_.Tick();
+  ++watchTicks_;
   // Not again once the editor was closed or a burn started meanwhile.
   if (isVisible() && cancelTag_ == 0) tmrDetectDisc_.start();
 }

@@ -160,6 +160,7 @@ class TGlyphringPreview final : public QDialog {
   void DetectDiscTick();
   // The last tick's outcome.
   DiscWatchStep LastWatchStep() const { return lastWatchStep_; }
+  int WatchTicks() const { return watchTicks_; }
 
   // The panel sizes of construction step 3, for the window's true scale.
   int DiscPanelSide120() const;
@@ -250,6 +251,7 @@ class TGlyphringPreview final : public QDialog {
   std::unique_ptr<DiscWatchView> watchView_;
   DiscWatch watch_;
   DiscWatchStep lastWatchStep_ = DiscWatchStep::Busy;
+  int watchTicks_ = 0;
   bool busyCursor_ = false;
 
   LabelDiscInfo disc_{};
