@@ -39,9 +39,10 @@ int ClampToInt(std::int64_t value) {
   return static_cast<int>(std::clamp<std::int64_t>(value, -(1 << 30), 1 << 30));
 }
 
-// A picture larger than this on its longest side is read at this size (keeping
-// its proportions): the label needs at most 3528 columns of it.
-constexpr int kPictureReadSide = 8192;
+// A picture of more pixels than this is read at a smaller size with the same
+// proportions (the image reader's memory limit is 256 MB; the label needs at
+// most 3528 columns of the picture anyway).
+constexpr double kPictureReadPixels = 60.0 * 1024 * 1024;
 
 }  // namespace
 
@@ -164,6 +165,38 @@ LabelRender RenderLabelBitmap(const LabelDesign& design, const LabelDiscInfo& di
   if (disc.DyeClass == 2) columns = kLabelColumns;
   render.columns = static_cast<int>(columns);
 
+  // The layout first, the drawing after it.
+  std::vector<LabelPiece>& pieces = render.pieces;
+  const auto placePicture = [&](std::int64_t x) {
+    if (hasPicture) pieces.push_back({LabelPiece::Kind::Picture, x, {}});
+  };
+  const auto placeText = [&](std::int64_t x, const QString& what) {
+    if (!what.isEmpty()) pieces.push_back({LabelPiece::Kind::Text, x, what});
+  };
+  if (spread) {
+    std::int64_t x = 0;
+    if (hasPicture) {
+      placePicture(0);
+      x = q + spreadGap;
+    }
+    for (const QString& character : characters) {
+      placeText(x, character);
+      x += metrics.horizontalAdvance(character) + spreadGap;
+    }
+  } else {
+    placePicture(0);
+    placeText(q, text);
+    if (repeating) {
+      const std::int64_t k = repeatCount;
+      const std::int64_t gap = (kLabelColumns - (textWidth + q) * k) / k;
+      for (std::int64_t copy = 1; copy < k; ++copy) {
+        const std::int64_t x = (q + textWidth + gap) * copy;
+        placePicture(x);
+        placeText(x + q, text);
+      }
+    }
+  }
+
   if (render.columns < 1 || rows < 1) return render;
   render.bitmap = QImage(render.columns, rows, QImage::Format_RGB32);
   render.bitmap.fill(Qt::white);
@@ -171,34 +204,14 @@ LabelRender RenderLabelBitmap(const LabelDesign& design, const LabelDiscInfo& di
   painter.setFont(labelFont.font);
   painter.setPen(Qt::black);
   const int baseline = metrics.ascent();
-  const auto drawPicture = [&](std::int64_t x) {
-    if (!render.pictureBitmap.isNull() && x < kLabelColumns) painter.drawImage(ClampToInt(x), 0, render.pictureBitmap);
-  };
-  const auto drawText = [&](std::int64_t x, const QString& what) {
-    if (!what.isEmpty() && x < kLabelColumns) painter.drawText(ClampToInt(x), baseline, what);
-  };
-
-  if (spread) {
-    std::int64_t x = 0;
-    if (hasPicture) {
-      drawPicture(0);
-      x = q + spreadGap;
-    }
-    for (const QString& character : characters) {
-      drawText(x, character);
-      x += metrics.horizontalAdvance(character) + spreadGap;
-    }
-  } else {
-    drawPicture(0);
-    drawText(q, text);
-    if (repeating) {
-      const std::int64_t k = repeatCount;
-      const std::int64_t gap = (kLabelColumns - (textWidth + q) * k) / k;
-      for (std::int64_t copy = 1; copy < k; ++copy) {
-        const std::int64_t x = (q + textWidth + gap) * copy;
-        drawPicture(x);
-        drawText(x + q, text);
-      }
+  for (const LabelPiece& piece : pieces) {
+    // Nothing starts at or beyond the end of the turn; the bitmap cuts the rest.
+    if (piece.x >= render.columns) continue;
+    const int x = ClampToInt(piece.x);
+    if (piece.kind == LabelPiece::Kind::Picture) {
+      if (!render.pictureBitmap.isNull()) painter.drawImage(x, 0, render.pictureBitmap);
+    } else {
+      painter.drawText(x, baseline, piece.text);
     }
   }
   return render;
@@ -248,9 +261,11 @@ LabelPicture LoadLabelPicture(const QString& path) {
       result.error = prefix + problem;
       return result;
     }
-    if (std::max(size.width(), size.height()) > kPictureReadSide &&
-        reader.supportsOption(QImageIOHandler::ScaledSize)) {
-      reader.setScaledSize(size.scaled(kPictureReadSide, kPictureReadSide, Qt::KeepAspectRatio));
+    const double pixels = static_cast<double>(size.width()) * size.height();
+    if (pixels > kPictureReadPixels) {
+      const double scale = std::sqrt(kPictureReadPixels / pixels);
+      reader.setScaledSize(QSize(std::max(1, static_cast<int>(std::lround(size.width() * scale))),
+                                 std::max(1, static_cast<int>(std::lround(size.height() * scale)))));
     }
   }
   QImage image = reader.read();

@@ -66,6 +66,16 @@ LabelSizeChoices LabelSizeChoicesFor(const LabelDesign& design, const LabelDiscI
 // design's font height at its size): the sectors, the height in rows and mm.
 LabelEstimate EstimateLabel(const LabelDesign& design, const LabelDiscInfo& disc);
 
+// One thing drawn into the label: the picture or a text (a whole text, or one
+// character of a spread circle) with its left column.
+struct LabelPiece {
+  enum class Kind { Picture, Text };
+  Kind kind = Kind::Text;
+  std::int64_t x = 0;
+  QString text;  // empty for the picture
+  bool operator==(const LabelPiece&) const = default;
+};
+
 // The label raster and the numbers the editor shows beside it.
 struct LabelRender {
   // `LabelBitmap`: columns x rows, QImage::Format_RGB32, white with black ink
@@ -79,6 +89,7 @@ struct LabelRender {
   LabelEstimate estimate;   // of the font size (kept in lblGlyphringSize's tag)
   std::int64_t shownEstimate = 0;  // the estimate the capacity panel shows: 0 for an empty text
   QString fontNotice;       // the font fell back to the default
+  std::vector<LabelPiece> pieces;  // the layout, in drawing order (also when no row is drawn)
 };
 
 // RenderLabel's layout: circle (spread when it fits), repeat (k = 2..99, a
