@@ -18,6 +18,7 @@
 #include <functional>
 #include <vector>
 
+#include "common/qt_test_application.h"
 #include "common/settings_store_linux.h"
 #include "drive/atapi_device.h"
 #include "drive/clock.h"
@@ -92,6 +93,8 @@ LabelDiscInfo CdR(std::int32_t dyeClass) {
 
 class GlyphringPreviewTest : public ::testing::Test {
  protected:
+  void SetUp() override { testing::TestApplication(); }
+
   GlyphringPreviewTest()
       : settings_({home_.filePath("user.json"), home_.filePath("machine.json"),
                    home_.filePath("autostart")}) {}
