@@ -7,6 +7,7 @@
 #include "cli/erase_command.h"
 #include "cli/exit_codes.h"
 #include "cli/media_command.h"
+#include "cli/read_image_command.h"
 
 namespace corvantis::cli {
 namespace {
@@ -22,7 +23,8 @@ CliApp::CliApp(HostFactory factory, Clock& clock, std::shared_ptr<Terminal> term
   commands_.push_back(std::make_unique<DrivesCommand>());
   commands_.push_back(std::make_unique<MediaCommand>());
   commands_.push_back(std::make_unique<EjectCommand>());
-  commands_.push_back(std::make_unique<EraseCommand>(std::move(terminal)));
+  commands_.push_back(std::make_unique<EraseCommand>(terminal));
+  commands_.push_back(std::make_unique<ReadImageCommand>(std::move(terminal)));
   commands_.push_back(std::make_unique<DevicesCommand>(std::move(deviceManagers)));
 }
 
@@ -75,6 +77,11 @@ std::string CliApp::HelpText() const {
       "  prints one JSON event per line (status, progress, question, error,\n"
       "  information, result).\n"
       "\n"
+      "read-image copies every recorded sector, all sessions up to the end of the\n"
+      "last one, into FILE (2048 bytes a sector). It writes FILE.part and renames it\n"
+      "when complete; with --json it prints start, progress, unreadable and result\n"
+      "events.\n"
+      "\n"
       "Options of devices:\n"
       "  --trace               also print the scan's trace; it is kept in\n"
       "                        $XDG_STATE_HOME/corvantis (~/.local/state/corvantis)\n"
@@ -91,8 +98,12 @@ std::string CliApp::HelpText() const {
       "  4  no such drive, or the drive cannot be opened\n"
       "  5  a virtual drive could not be loaded, or what was done on it could not be\n"
       "     kept (its overlay file was not saved)\n"
-      "  6  the erase started but did not finish: the disc may still be readable\n"
-      "  7  the erase was not confirmed\n";
+      "  6  the erase started but did not finish: the disc may still be readable;\n"
+      "     for read-image: the copy stopped (no image was written)\n"
+      "  7  the erase was not confirmed\n"
+      "  8  read-image: the image was written, but sectors could not be read; they\n"
+      "     hold zeros in the image and are listed\n"
+      "  9  read-image: the image file could not be written\n";
   return text;
 }
 
