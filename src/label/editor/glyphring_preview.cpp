@@ -34,7 +34,8 @@
 #include "drive/atapi_device.h"
 #include "label/disc_geometry.h"
 #include "label/disc_preview.h"
-#include "label/editor/editor_standins.h"
+#include "label/editor/burn_runner.h"
+#include "label/editor/glyphring_warning.h"
 #include "label/label_language.h"
 #include "label/label_render.h"
 
@@ -48,7 +49,7 @@ constexpr int kTopPanelHeight = 40;
 constexpr int kBottomPanelHeight = 64;
 constexpr int kMediaPanelWidth = 80;
 constexpr int kZoomOptimized = 5;
-const QString kRegistryKey = QStringLiteral("\\SOFTWARE\\GLYPHRING");
+const QString kRegistryKey = kGlyphringSettingsKey.toString();
 const QString kFontNameValue = QStringLiteral("FontName");
 
 bool IsCdr(std::int32_t mediaType) { return mediaType >= 4 && mediaType <= 11; }
@@ -125,7 +126,12 @@ class StandardGlyphringPrompts final : public GlyphringPrompts {
   void ShowWarning(const QString& text, QWidget* owner) override {
     corvantis::ShowWarning(text, owner);
   }
-  void ShowNotice(int kind, QWidget* owner) override { standin::ShowNotice(kind, settings_, owner); }
+  void ShowNotice(int kind, QWidget* owner) override {
+    if (!settings_) return;  // nowhere to keep the "Informed" flag
+    TGlyphringWarning notice(*settings_, owner);
+    notice.SetKind(kind == 1 ? NoticeKind::CloseDisc : NoticeKind::CopyDisc);
+    notice.exec();
+  }
   QString OpenPicture(QWidget* owner) override {
     return QFileDialog::getOpenFileName(
         owner, QString(), QString(),
@@ -139,16 +145,36 @@ class StandardGlyphringPrompts final : public GlyphringPrompts {
 
 }  // namespace
 
-namespace standin {
-namespace {
-class NoBurner final : public GlyphringBurner {
+// The burn on the runner's thread, reported to the editor.
+class RunnerBurner final : public GlyphringBurner {
  public:
-  bool Start(const GlyphringBurnRequest&, TGlyphringPreview&) override { return false; }
-  void RequestStop() override {}
+  bool Start(const GlyphringBurnRequest& request, TGlyphringPreview& editor) override {
+    if (!request.drive) return false;
+    if (!connected_) {
+      QObject::connect(&runner_, &BurnRunner::StatusPosted, &editor,
+                       [&editor](int text, int elapsedSeconds) {
+                         QString status = text == burn_text::kNone ? QString() : LabelText(text);
+                         if (elapsedSeconds >= 0)
+                           status += QString::fromStdString(burn_text::ElapsedSuffix(elapsedSeconds));
+                         editor.SetStatusText(status);
+                       });
+      QObject::connect(&runner_, &BurnRunner::ProgressPosted, &editor,
+                       &TGlyphringPreview::SetProgress);
+      QObject::connect(&runner_, &BurnRunner::WorkerDone, &editor,
+                       [&editor](int result, const QString& detail) {
+                         editor.WorkerDone(result, detail);
+                       });
+      connected_ = true;
+    }
+    return runner_.Start(*request.drive, request.bitmap, request.mediaType, request.leaveOpen);
+  }
+  void RequestStop() override { runner_.RequestStop(); }
+
+ private:
+  BurnRunner runner_;
+  bool connected_ = false;
 };
-}  // namespace
-std::unique_ptr<GlyphringBurner> MakeBurner() { return std::make_unique<NoBurner>(); }
-}  // namespace standin
+
 
 // The editor as the drive watch sees it.
 class EditorWatchView final : public DiscWatchView {
@@ -285,7 +311,7 @@ TGlyphringPreview::~TGlyphringPreview() {
 
 GlyphringBurner& TGlyphringPreview::Burner() {
   if (context_.burner) return *context_.burner;
-  if (!standardBurner_) standardBurner_ = standin::MakeBurner();
+  if (!standardBurner_) standardBurner_ = std::make_unique<RunnerBurner>();
   return *standardBurner_;
 }
 
@@ -952,9 +978,7 @@ void TGlyphringPreview::cmdBurnClick() {
   SetStatusText(QString());
   SetStatusText(LabelText(50));
   // The innermost ring first; burned pixels bright.
-  QImage prepared = labelBitmap_.mirrored(false, true);
-  if (!chkReverse_->isChecked()) prepared.invertPixels();
-  labelBitmap_ = prepared;
+  labelBitmap_ = BurnRunner::PrepareLabelImage(labelBitmap_, chkReverse_->isChecked());
   SetBurnControlsEnabled(false);
   tmrDetectDisc_.stop();
   GlyphringBurnRequest request;
@@ -972,7 +996,7 @@ void TGlyphringPreview::cmdBurnClick() {
   }
 }
 
-void TGlyphringPreview::WorkerDone(std::int32_t result) {
+void TGlyphringPreview::WorkerDone(std::int32_t result, const QString& detail) {
   burnResult_ = result;
   cancelTag_ = 0;
   if (result == 1000) {
@@ -981,8 +1005,10 @@ void TGlyphringPreview::WorkerDone(std::int32_t result) {
     SetStatusText(LabelText(51));
     if (disc_.Drive) disc_.Drive->Eject(false);
     QGuiApplication::restoreOverrideCursor();
-  } else if (result >= 1001 && result <= 1006) {
-    Prompts().ShowError(LabelText(52 + (result - 1001)), this);
+  } else if (burn_text::ErrorTextFor(result) != 0) {
+    QString message = LabelText(burn_text::ErrorTextFor(result));
+    if (!detail.isEmpty()) message += QStringLiteral("\n\n") + detail;
+    Prompts().ShowError(message, this);
   }
   SetBurnControlsEnabled(true);
   tmrDetectDisc_.start();
@@ -1013,15 +1039,14 @@ void TGlyphringPreview::DetectDiscTick() {
 
 void TGlyphringPreview::tmrStartupTimer() {
   tmrStartup_.stop();
-  const auto informed = [this](const char* name) {
-    if (!context_.settings) return false;
-    const std::optional<std::int32_t> value = context_.settings->ReadInteger(
-        RegistryRoot::CurrentUser, kRegistryKey, QString::fromLatin1(name));
-    return value && *value == 1;
-  };
-  if (!informed("Informed_CopyDisc")) Prompts().ShowNotice(0, this);
-  if (!informed("Informed_CloseDisc")) Prompts().ShowNotice(1, this);
-  if (disc_.DyeClass == 2) Prompts().ShowWarning(LabelText(30), this);
+  std::vector<StartupNotice> notices{StartupNotice::CopyDisc, StartupNotice::CloseDisc};
+  if (context_.settings) notices = StartupNotices(*context_.settings, disc_.DyeClass);
+  else if (disc_.DyeClass == 2) notices.push_back(StartupNotice::Contrast);
+  for (StartupNotice notice : notices) {
+    if (notice == StartupNotice::CopyDisc) Prompts().ShowNotice(0, this);
+    if (notice == StartupNotice::CloseDisc) Prompts().ShowNotice(1, this);
+    if (notice == StartupNotice::Contrast) Prompts().ShowWarning(LabelText(30), this);
+  }
 }
 
 void TGlyphringPreview::tmrMsgTimer() {

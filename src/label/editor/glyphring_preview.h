@@ -182,7 +182,8 @@ class TGlyphringPreview final : public QDialog {
 
   // The end of a burn (on the window thread): shows the result and makes the
   // editor usable again.
-  void WorkerDone(std::int32_t result);
+  // `detail` says in words what the drive answered (shown under the error).
+  void WorkerDone(std::int32_t result, const QString& detail = QString());
   // Progress panel: `maximum` and `position`.
   void SetProgress(int position, int maximum);
   std::int32_t BurnResult() const { return burnResult_; }
