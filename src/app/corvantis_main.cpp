@@ -27,6 +27,7 @@
 #include "app/desktop_alert.h"
 #include "app/drive_icons.h"
 #include "app/erase/nullsweep_page.h"
+#include "app/glyphring_page.h"
 #include "app/media_name_panel.h"
 #include "app/system_texts.h"
 #include "app/update_page.h"
@@ -124,7 +125,14 @@ TCorvantisMain::TCorvantisMain(MainWindowContext context, QWidget* parent)
   pages_ = new QStackedWidget(central);
   pages_->setObjectName(QStringLiteral("AdvPageControl1"));
   pages_->addWidget(BuildUpdatePage());
-  pages_->addWidget(BuildGlyphringPage());
+  glyphringPage_ = new GlyphringPage(pages_);
+  cboGlyphringDrive_ = glyphringPage_->DriveList();
+  glyphringPage_->SetDrives(&drives_);
+  glyphringPage_->SetPrompts(context_.prompts);
+  pages_->addWidget(glyphringPage_);
+  connect(glyphringPage_, &GlyphringPage::statusChanged, this, &TCorvantisMain::ShowStatus);
+  connect(glyphringPage_, &GlyphringPage::busyChanged, this,
+          &TCorvantisMain::LabelPageStateChanged);
   erasePage_ = new NullsweepPage(pages_);
   pages_->addWidget(erasePage_);
   connect(erasePage_, &NullsweepPage::statusChanged, this, &TCorvantisMain::ShowStatus);
@@ -329,27 +337,6 @@ QWidget* TCorvantisMain::BuildUpdatePage() {
   return page;
 }
 
-QWidget* TCorvantisMain::BuildGlyphringPage() {
-  auto* page = new QWidget(this);
-  page->setObjectName(QStringLiteral("AdvTabSheet2"));
-  auto* layout = new QVBoxLayout(page);
-  layout->addWidget(PageTitle(QString::fromLatin1(kFunctions[1].pageTitle), page));
-  layout->addSpacing(12);
-  auto* grid = new QGridLayout;
-  grid->addWidget(new QLabel(QStringLiteral("Select a Glyphring-Ready drive : "), page), 0, 0);
-  cboGlyphringDrive_ = new QComboBox(page);
-  cboGlyphringDrive_->setObjectName(QStringLiteral("cboGlyphringDrive"));
-  grid->addWidget(cboGlyphringDrive_, 0, 1);
-  grid->setColumnStretch(1, 1);
-  layout->addLayout(grid);
-  chkGlyphringPreview_ = new QCheckBox(QStringLiteral("Preview"), page);
-  chkGlyphringPreview_->setObjectName(QStringLiteral("chkGlyphringPreview"));
-  Inert(chkGlyphringPreview_);
-  layout->addWidget(chkGlyphringPreview_);
-  layout->addStretch(1);
-  return page;
-}
-
 QWidget* TCorvantisMain::BuildPropertiesPage() {
   auto* page = new QWidget(this);
   page->setObjectName(QStringLiteral("AdvTabSheet4"));
@@ -535,9 +522,12 @@ void TCorvantisMain::UpdateDetectTimer() {
   const int page = pages_->currentIndex();
   // The detector polls the drive of the page shown: the Glyphring page's, or
   // the erase page's unless an erase is using it.
+  // Never while the Glyphring page checks a disc or has the editor open: the
+  // editor polls through the detector's object itself.
   const bool run =
-      (page == kGlyphringPage && cboGlyphringDrive_->count() > 0) ||
-      (page == kErasePage && erasePage_->DriveList()->count() > 0 && !erasePage_->Erasing());
+      !glyphringPage_->Busy() &&
+      ((page == kGlyphringPage && cboGlyphringDrive_->count() > 0) ||
+       (page == kErasePage && erasePage_->DriveList()->count() > 0 && !erasePage_->Erasing()));
   if (run) {
     if (!tmrDetectDisc_.isActive()) tmrDetectDisc_.start();
   } else {
@@ -582,7 +572,23 @@ void TCorvantisMain::RunQueuedRescan() {
   });
 }
 
+void TCorvantisMain::SetLabelEditor(LabelEditorHost* editor) {
+  glyphringPage_->SetEditor(editor);
+}
+
+void TCorvantisMain::LabelPageStateChanged(bool busy) {
+  if (busy) {
+    drives_.LabelPageStarted();
+    tmrDetectDisc_.stop();
+    return;
+  }
+  drives_.LabelPageEnded();
+  UpdateDetectTimer();
+  RunQueuedRescan();
+}
+
 void TCorvantisMain::EraseStateChanged(bool erasing) {
+  glyphringPage_->SetEraseRunning(erasing);
   if (erasing) {
     drives_.EraseStarted();
   } else {
@@ -608,7 +614,7 @@ void TCorvantisMain::ShowScan(DriveScanOutcome outcome) {
     item->setObjectName(QString::fromStdString(entry.name));
     item->setData(entry.tag);
   }
-  cboGlyphringDrive_->setEnabled(!drives_.GlyphringList().empty());
+  glyphringPage_->SetDrivesAvailable(!drives_.GlyphringList().empty());
   erasePage_->SetDevice(drives_.eraseDevice());
   erasePage_->SetDrivesAvailable(!drives_.NullsweepList().empty());
   mnuDrives_->setEnabled(!drives_.MenuEntries().empty());

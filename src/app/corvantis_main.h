@@ -33,6 +33,8 @@ namespace corvantis {
 
 class DesktopAlert;
 class DriveHost;
+class GlyphringPage;
+class LabelEditorHost;
 class NullsweepPage;
 class MediaNamePanel;
 class SettingsStore;
@@ -119,6 +121,9 @@ class TCorvantisMain : public QMainWindow {
   QMenu* DrivesMenu() const { return mnuDrives_; }
   MediaNamePanel* MediaPanel() const { return mediaPanel_; }
   NullsweepPage* ErasePage() const { return erasePage_; }
+  GlyphringPage* LabelPage() const { return glyphringPage_; }
+  // The label editor the Glyphring page's Preview box opens (not owned).
+  void SetLabelEditor(LabelEditorHost* editor);
   QTimer& DetectDiscTimer() { return tmrDetectDisc_; }
   QTimer& CheckUpdatesTimer() { return tmrCheckUpdates_; }
   QString StatusText() const;
@@ -134,7 +139,6 @@ class TCorvantisMain : public QMainWindow {
  private:
   QWidget* BuildButtonColumn();
   QWidget* BuildUpdatePage();
-  QWidget* BuildGlyphringPage();
   QWidget* BuildPropertiesPage();
   void BuildStatusBar();
   void BuildTray();
@@ -156,6 +160,7 @@ class TCorvantisMain : public QMainWindow {
   void ShowPageMedium();
   void ShowScan(DriveScanOutcome outcome);
   void EraseStateChanged(bool erasing);
+  void LabelPageStateChanged(bool busy);
   void FillList(QComboBox* list, const std::vector<DriveListEntry>& entries);
 
   MainWindowContext context_;
@@ -188,8 +193,8 @@ class TCorvantisMain : public QMainWindow {
   QPushButton* cmdCheckNow_ = nullptr;
 
   // Glyphring and erase pages.
+  GlyphringPage* glyphringPage_ = nullptr;
   QComboBox* cboGlyphringDrive_ = nullptr;
-  QCheckBox* chkGlyphringPreview_ = nullptr;
   NullsweepPage* erasePage_ = nullptr;
   QMenu* driveListMenu_ = nullptr;
 

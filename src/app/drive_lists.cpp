@@ -165,10 +165,17 @@ void DriveLists::SelectFor(AtapiDevice* device, int driveIndex) {
   mediaNameStale_ = true;
   // The drive of a running erase is not opened; EraseEnded makes it current.
   if (driveIndex == eraseDrive_) return;
-  device->SelectDrive(static_cast<std::int16_t>(driveIndex));
-  detect_->SelectDrive(static_cast<std::int16_t>(driveIndex));
-  device->CloseDrive();
-  detect_->CloseDrive();
+  // Nor are the label and detector objects while the Glyphring page uses them;
+  // LabelPageEnded makes the choice current.
+  const bool labelObjectsFree = !labelInUse_;
+  if (device != label_.get() || labelObjectsFree) {
+    device->SelectDrive(static_cast<std::int16_t>(driveIndex));
+    device->CloseDrive();
+  }
+  if (labelObjectsFree) {
+    detect_->SelectDrive(static_cast<std::int16_t>(driveIndex));
+    detect_->CloseDrive();
+  }
 }
 
 void DriveLists::GlyphringDriveChange(int row) {
@@ -194,7 +201,12 @@ void DriveLists::EraseEnded() {
   const int erased = eraseDrive_;
   eraseDrive_ = -1;
   if (erased < 0 || label_ == nullptr) return;
-  // What the pages chose meanwhile becomes current now.
+  // The erase ends with the disc ejected: its name is read afresh.
+  mediaNames_[static_cast<std::size_t>(erased)].clear();
+  mediaNameStale_ = true;
+  // What the pages chose meanwhile becomes current now; the Glyphring page's
+  // objects once that page has stopped using them.
+  if (labelInUse_) return;
   if (labelIndex_ >= 0 && label_->SelectedIndex() != labelIndex_) {
     label_->SelectDrive(static_cast<std::int16_t>(labelIndex_));
     label_->CloseDrive();
@@ -203,14 +215,27 @@ void DriveLists::EraseEnded() {
     detect_->SelectDrive(static_cast<std::int16_t>(detectIndex_));
     detect_->CloseDrive();
   }
-  // The erase ends with the disc ejected: its name is read afresh.
-  mediaNames_[static_cast<std::size_t>(erased)].clear();
-  mediaNameStale_ = true;
+}
+
+void DriveLists::LabelPageEnded() {
+  labelInUse_ = false;
+  if (label_ == nullptr) return;
+  // What the lists chose meanwhile becomes current now (the drive of a
+  // running erase stays for EraseEnded).
+  if (labelIndex_ >= 0 && labelIndex_ != eraseDrive_ && label_->SelectedIndex() != labelIndex_) {
+    label_->SelectDrive(static_cast<std::int16_t>(labelIndex_));
+    label_->CloseDrive();
+  }
+  if (detectIndex_ >= 0 && detectIndex_ != eraseDrive_ &&
+      detect_->SelectedIndex() != detectIndex_) {
+    detect_->SelectDrive(static_cast<std::int16_t>(detectIndex_));
+    detect_->CloseDrive();
+  }
 }
 
 bool DriveLists::MayEject(int page) const {
   const int index = PageDrive(page);
-  return index >= 0 && index != eraseDrive_;
+  return index >= 0 && index != eraseDrive_ && !(page == 1 && labelInUse_);
 }
 
 bool DriveLists::Eject(int page) {
@@ -226,7 +251,8 @@ bool DriveLists::Eject(int page) {
 
 DiscDetection DriveLists::DetectDiscTick() {
   DiscDetection result;
-  if (detect_ == nullptr || detectIndex_ < 0 || detectIndex_ == eraseDrive_ || detecting_) {
+  if (detect_ == nullptr || detectIndex_ < 0 || detectIndex_ == eraseDrive_ || detecting_ ||
+      labelInUse_) {
     return result;
   }
   detecting_ = true;

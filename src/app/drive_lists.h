@@ -108,7 +108,9 @@ class DriveLists {
   bool RescanQueued() const { return rescanQueued_; }
   // A scan, a detector poll, an erase or an update check is using the drive
   // objects.
-  bool Busy() const { return scanning_ || detecting_ || eraseDrive_ >= 0 || updateCheck_; }
+  bool Busy() const {
+    return scanning_ || detecting_ || eraseDrive_ >= 0 || updateCheck_ || labelInUse_;
+  }
   bool Scanning() const { return scanning_; }
   // An update check reads the master's table from start to end: no scan frees
   // it meanwhile (scans asked for are queued).
@@ -122,6 +124,14 @@ class DriveLists {
   // refused, and the Glyphring page, the detector and Eject leave it alone.
   void EraseStarted();
   void EraseEnded();
+  // The Glyphring page checks the disc of the label object's drive or has the
+  // label editor open (which polls through the detector object), or has
+  // stopped. Meanwhile no scan frees the objects (scans are queued), the
+  // detector does not poll, and a drive chosen in a list becomes current on
+  // the label and detector objects only when the page has stopped.
+  void LabelPageStarted() { labelInUse_ = true; }
+  void LabelPageEnded();
+  bool LabelPageInUse() const { return labelInUse_; }
   // The drive the running erase uses, -1 when none runs.
   int EraseDrive() const { return eraseDrive_; }
   // The drive chosen on a page (1 Glyphring, 2 erase); -1 for other pages.
@@ -202,6 +212,7 @@ class DriveLists {
   bool scanning_ = false;
   bool detecting_ = false;
   bool updateCheck_ = false;
+  bool labelInUse_ = false;
   bool rescanQueued_ = false;
   unsigned generation_ = 0;
 };

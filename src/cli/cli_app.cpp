@@ -85,7 +85,12 @@ std::string CliApp::HelpText() const {
       "Options of devices:\n"
       "  --trace               also print the scan's trace; it is kept in\n"
       "                        $XDG_STATE_HOME/corvantis (~/.local/state/corvantis)\n"
-      "\n"
+      "\n";
+  for (const auto& command : commands_) {
+    const std::string help = command->Help();
+    if (!help.empty()) text += help + "\n";
+  }
+  text +=
       "Environment:\n"
       "  CORVANTIS_VIRTUAL_DRIVES  virtual drives to add, separated by colons\n"
       "\n"
@@ -127,7 +132,33 @@ int CliApp::Run(const std::vector<std::string>& args, std::ostream& out, std::os
         if (name == arg) return true;
       return false;
     };
-    if (!option) {
+    // A value option: the option and its value ("--text VALUE"), or the two
+    // in one argument ("--text=VALUE").
+    const auto ownValueOption = [&](bool& separateValue) {
+      if (current == nullptr) return false;
+      for (auto name : current->ValueOptions()) {
+        if (arg == name) {
+          separateValue = true;
+          return true;
+        }
+        if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 &&
+            arg[name.size()] == '=') {
+          return true;
+        }
+      }
+      return false;
+    };
+    bool separateValue = false;
+    if (option && ownValueOption(separateValue)) {
+      commandArgs.push_back(arg);
+      if (separateValue) {
+        if (i + 1 == args.size()) {
+          err << "corvantis-cli: " << ShownArgument(arg) << " needs a value (try --help)\n";
+          return kExitUsage;
+        }
+        commandArgs.push_back(args[++i]);
+      }
+    } else if (!option) {
       if (commandName.empty()) {
         commandName = arg;
       } else {

@@ -32,6 +32,13 @@ class Subcommand {
   virtual std::string_view Summary() const = 0;
   // Options of its own ("--quick"), passed on to Run with the arguments.
   virtual std::vector<std::string_view> Options() const { return {}; }
+  // Options of its own that take a value ("--text TEXT"): passed on to Run
+  // with the argument after them, whatever it looks like ("--text=TEXT" is
+  // passed on as it is).
+  virtual std::vector<std::string_view> ValueOptions() const { return {}; }
+  // A section of its own for the usage text ("Options of erase: ..."), empty
+  // when it has none.
+  virtual std::string Help() const { return {}; }
   // Runs with the arguments after the subcommand's name (options removed);
   // returns the exit status.
   virtual int Run(CliContext& context, const std::vector<std::string>& args) = 0;
