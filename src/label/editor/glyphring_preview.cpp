@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/message_boxes.h"
@@ -232,19 +233,26 @@ class GlyphringPreviewCanvas final : public QWidget {
       : QWidget(parent), editor_(editor) {
     setAttribute(Qt::WA_OpaquePaintEvent);
   }
-  void SetImage(const QImage* image) {
+  // `image` has `scale` device pixels per pixel of this widget.
+  void SetImage(const QImage* image, double scale) {
     image_ = image;
-    if (size() != image->size()) setFixedSize(image->size());
+    scale_ = scale;
+    const QSize logical(static_cast<int>(image->width() / scale),
+                        static_cast<int>(image->height() / scale));
+    if (size() != logical) setFixedSize(logical);
     update();
   }
 
  protected:
   void paintEvent(QPaintEvent* event) override {
     QPainter painter(this);
+    const QRect area = event->rect();
     if (image_ && !image_->isNull())
-      painter.drawImage(event->rect(), *image_, event->rect());
+      painter.drawImage(QRectF(area), *image_,
+                        QRectF(area.x() * scale_, area.y() * scale_, area.width() * scale_,
+                               area.height() * scale_));
     else
-      painter.fillRect(event->rect(), Qt::white);
+      painter.fillRect(area, Qt::white);
   }
   void mousePressEvent(QMouseEvent* event) override {
     editor_->PreviewMouseDown(event->button() == Qt::LeftButton);
@@ -254,6 +262,7 @@ class GlyphringPreviewCanvas final : public QWidget {
  private:
   TGlyphringPreview* editor_;
   const QImage* image_ = nullptr;
+  double scale_ = 1.0;
 };
 
 TGlyphringPreview::TGlyphringPreview(const GlyphringPreviewContext& context, QWidget* owner)
@@ -700,7 +709,7 @@ QString TGlyphringPreview::SectorText(std::int64_t sectors) const {
 LabelDesign TGlyphringPreview::Design() const {
   LabelDesign design;
   design.text = edtText_->text();
-  design.fontName = cboFont_->currentFont().family();
+  design.fontName = cboFont_->currentText();
   design.fontSize = CurrentSize();
   design.bold = chkBold_->isChecked();
   design.italic = chkItalic_->isChecked();
@@ -765,7 +774,7 @@ void TGlyphringPreview::cboFontChange() {
   RebuildSizes();
   if (context_.settings)
     context_.settings->WriteString(RegistryRoot::CurrentUser, kRegistryKey, kFontNameValue,
-                                   cboFont_->currentFont().family());
+                                   cboFont_->currentText());
 }
 
 void TGlyphringPreview::StyleClick() { RebuildSizes(); }
@@ -884,7 +893,7 @@ void TGlyphringPreview::RenderLabel() {
 
   if (backgroundDirty_) DrawBackground();
   preview_.DrawLabel(render, disc_, design.reverse);
-  canvas_->SetImage(&preview_.Image());
+  canvas_->SetImage(&preview_.Image(), previewScale_);
   horizontal->setValue(scrollX);
   vertical->setValue(scrollY);
 
@@ -900,8 +909,10 @@ void TGlyphringPreview::RenderLabel() {
 }
 
 void TGlyphringPreview::DrawBackground() {
-  const int side = discPanel_->height() * zoomFactor_;
-  const double dpi = LogicalDpi();
+  // Drawn at the screen's own pixels, so that a scaled screen shows it sharp.
+  previewScale_ = std::max(1.0, devicePixelRatioF());
+  const int side = static_cast<int>(discPanel_->height() * zoomFactor_ * previewScale_);
+  const double dpi = LogicalDpi() * previewScale_;
   preview_.DrawDiscBackground(side, side, disc_.Is120mm, dpi, dpi, highlightAngle_);
   preview_.DrawDataArea(disc_.NextWritable, disc_.Capacity, disc_.Is120mm);
   backgroundDirty_ = false;

@@ -263,6 +263,7 @@ class TGlyphringPreview final : public QDialog {
   DiscPreview preview_;  // the preview and its saved background
   QString fontNotice_;
   float ringMargin_ = 0.2f;
+  double previewScale_ = 1.0;  // device pixels per pixel of the preview
   int highlightAngle_ = 0;
   int rotateDirection_ = 0;
   int zoomFactor_ = 1;
