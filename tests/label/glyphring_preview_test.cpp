@@ -5,6 +5,7 @@
 #include <QFontComboBox>
 #include <QPlainTextEdit>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -392,6 +393,74 @@ TEST_F(GlyphringPreviewTest, FontNameIsReadBeforeItsHandlerAndWrittenOnChange) {
   editor->FontSelector()->setCurrentFont(QFont(QStringLiteral("DejaVu Sans Mono")));
   EXPECT_EQ(settings_.ReadString(RegistryRoot::CurrentUser, key, name),
             QStringLiteral("DejaVu Sans Mono"));
+}
+
+TEST_F(GlyphringPreviewTest, ARefusedPictureLeavesTheLabelAsItWas) {
+  auto editor = MakeEditor();
+  Open(*editor, DvdR());
+  editor->TextEdit()->setText(QStringLiteral("Label"));
+  editor->FlushRedraw();
+  const QImage before = editor->LabelBitmap();
+
+  const QString notAPicture = home_.filePath("notes.png");
+  {
+    QFile file(notAPicture);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+  }
+  prompts_.picture = notAPicture;
+  editor->InsertImageButton()->click();
+  editor->FlushRedraw();
+  ASSERT_EQ(prompts_.errors.size(), 1u);
+  EXPECT_TRUE(prompts_.errors[0].contains(QStringLiteral("\"notes.png\""))) << prompts_.errors[0].toStdString();
+  EXPECT_FALSE(editor->InsertImageButton()->isChecked());
+  EXPECT_TRUE(editor->ImagePathEdit()->text().isEmpty());
+  EXPECT_EQ(editor->LabelBitmap(), before);
+
+  // A picture that loads goes in front of the text.
+  const QString picture = home_.filePath("logo.png");
+  QImage logo(40, 20, QImage::Format_RGB32);
+  logo.fill(Qt::black);
+  ASSERT_TRUE(logo.save(picture));
+  prompts_.picture = picture;
+  editor->InsertImageButton()->click();
+  editor->FlushRedraw();
+  EXPECT_EQ(prompts_.errors.size(), 1u);
+  EXPECT_TRUE(editor->InsertImageButton()->isChecked());
+  EXPECT_EQ(editor->ImagePathEdit()->text(), picture);
+  EXPECT_GT(editor->LabelBitmap().width(), before.width());
+  // Released: the path goes, and so does the picture.
+  editor->InsertImageButton()->click();
+  editor->FlushRedraw();
+  EXPECT_TRUE(editor->ImagePathEdit()->text().isEmpty());
+  EXPECT_EQ(editor->LabelBitmap().width(), before.width());
+}
+
+TEST_F(GlyphringPreviewTest, PressingOnThePreviewTurnsTheHighlightsUntilReleased) {
+  auto editor = MakeEditor();
+  Open(*editor, DvdR());
+  editor->ZoomBar()->setValue(3);
+  editor->PreviewMouseDown(true);
+  EXPECT_EQ(editor->ZoomBar()->value(), 1);
+  EXPECT_EQ(editor->RotateTimer().interval(), 20);
+  EXPECT_TRUE(editor->RotateTimer().isActive());
+  QElapsedTimer waited;
+  waited.start();
+  while (editor->HighlightAngle() < 3 && waited.elapsed() < 3000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  editor->PreviewMouseUp();
+  EXPECT_FALSE(editor->RotateTimer().isActive());
+  const int turned = editor->HighlightAngle();
+  EXPECT_GE(turned, 3);
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 30);
+  EXPECT_EQ(editor->HighlightAngle(), turned);
+  // Any other button turns the other way.
+  editor->PreviewMouseDown(false);
+  waited.restart();
+  while (editor->HighlightAngle() >= turned && waited.elapsed() < 3000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  editor->PreviewMouseUp();
+  EXPECT_LT(editor->HighlightAngle(), turned);
 }
 
 // The editor's polling timer on the ready-made DVD writer: the user takes the
