@@ -4,7 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFontComboBox>
 #include <QGridLayout>
@@ -952,10 +952,15 @@ bool TGlyphringPreview::StopBurnForLeaving() {
   if (!Prompts().AskQuestion(LabelText(68), this)) return false;
   cancelWaiting_ = true;
   Burner().RequestStop();
-  QElapsedTimer waited;
-  waited.start();
-  while (cancelTag_ == 1 && waited.elapsed() < 60000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+  // Events run meanwhile: the worker's reports and its end (WorkerDone ends
+  // the wait); at most 60 s.
+  if (cancelTag_ == 1) {
+    QEventLoop wait;
+    cancelWait_ = &wait;
+    QTimer::singleShot(60000, &wait, &QEventLoop::quit);
+    wait.exec();
+    cancelWait_ = nullptr;
+  }
   cancelWaiting_ = false;
   if (cancelTag_ == 1) {
     // The worker still uses the drive and this window's status bar.
@@ -1024,6 +1029,7 @@ void TGlyphringPreview::WorkerDone(std::int32_t result, const QString& detail) {
   SetBurnControlsEnabled(true);
   tmrDetectDisc_.start();
   SetStatusText(QString());
+  if (cancelWait_) cancelWait_->quit();
 }
 
 void TGlyphringPreview::SetProgress(int position, int maximum) {

@@ -17,6 +17,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QEventLoop;
 class QFontComboBox;
 class QGroupBox;
 class QLabel;
@@ -276,6 +277,7 @@ class TGlyphringPreview final : public QDialog {
   bool redrawPending_ = false;
   bool backgroundDirty_ = true;
   bool cancelWaiting_ = false;
+  QEventLoop* cancelWait_ = nullptr;  // the cancel wait, while it runs
   int redrawCount_ = 0;
   bool fontHandlerAttached_ = false;
   bool sizeHandlersAttached_ = false;
