@@ -463,28 +463,43 @@ TEST_F(GlyphringPreviewTest, PressingOnThePreviewTurnsTheHighlightsUntilReleased
   EXPECT_LT(editor->HighlightAngle(), turned);
 }
 
+// A ready-made virtual drive as the Glyphring page leaves it for the editor:
+// the label object open, the polling object closed, the disc checked.
+struct VirtualLabelDrive {
+  explicit VirtualLabelDrive(const char* spec) {
+    auto opened = virtualdrive::OpenVirtualDrive(spec, clock);
+    EXPECT_TRUE(opened) << opened.error;
+    if (!opened) return;
+    HostDrive listing = VirtualDriveListing(*opened.drive);
+    drive = std::shared_ptr<virtualdrive::VirtualDrive>(std::move(opened.drive));
+    EXPECT_TRUE(host.AddExtra(SharedExtraDrive(std::move(listing), drive)));
+    master.DiscoverDrives(host);
+    label.CopyFrom(master);
+    poll.CopyFrom(master);
+    EXPECT_TRUE(label.SelectDrive(0));
+    EXPECT_TRUE(poll.SelectDrive(0));
+    poll.CloseDrive();
+    LabelDiscInfo drives;
+    drives.Drive = &label;
+    drives.PollDrive = &poll;
+    check = CheckLabelDisc(label, drives);
+  }
+  ManualClock clock;
+  std::shared_ptr<virtualdrive::VirtualDrive> drive;
+  CompositeDriveHost host{nullptr};
+  AtapiDevice master{clock}, label{clock}, poll{clock};
+  LabelDiscCheck check;
+};
+
 // The editor's polling timer on the ready-made DVD writer: the user takes the
 // DVD-R out and puts a CD-R of dye class 2 in.
 TEST_F(GlyphringPreviewTest, PollingTakesANewDyeClassTwoDiscAndTheContrastNoticeFollows) {
-  ManualClock clock;
-  auto opened = virtualdrive::OpenVirtualDrive("dvdr", clock);
-  ASSERT_TRUE(opened) << opened.error;
-  HostDrive listing = VirtualDriveListing(*opened.drive);
-  std::shared_ptr<virtualdrive::VirtualDrive> drive(std::move(opened.drive));
-  CompositeDriveHost host(nullptr);
-  ASSERT_TRUE(host.AddExtra(SharedExtraDrive(std::move(listing), drive)));
-  AtapiDevice master(clock), label(clock), poll(clock);
-  master.DiscoverDrives(host);
-  label.CopyFrom(master);
-  poll.CopyFrom(master);
-  ASSERT_TRUE(label.SelectDrive(0));
-  ASSERT_TRUE(poll.SelectDrive(0));
-  poll.CloseDrive();
-  LabelDiscInfo drives;
-  drives.Drive = &label;
-  drives.PollDrive = &poll;
-  const LabelDiscCheck check = CheckLabelDisc(label, drives);
-  ASSERT_TRUE(check.Accepted()) << check.errorText;
+  VirtualLabelDrive rig("dvdr");
+  ASSERT_TRUE(rig.check.Accepted()) << rig.check.errorText;
+  ManualClock& clock = rig.clock;
+  AtapiDevice& label = rig.label;
+  const std::shared_ptr<virtualdrive::VirtualDrive>& drive = rig.drive;
+  const LabelDiscCheck& check = rig.check;
 
   auto editor = MakeEditor();
   Open(*editor, check.record);
@@ -539,6 +554,34 @@ TEST_F(GlyphringPreviewTest, PollingTakesANewDyeClassTwoDiscAndTheContrastNotice
   EXPECT_EQ(prompts_.warnings,
             (std::vector<QString>{QStringLiteral(
                 "Due to the CD-R dye material, the contrast of Glyphring image will not be well!")}));
+}
+
+// Burn through the program's burn runner on the ready-made DVD-R: the worker
+// runs on its thread, the editor shows its texts and, at the end, ejects the disc.
+TEST_F(GlyphringPreviewTest, ABurnThroughTheRunnerEndsInWorkerDoneAndEjectsTheDisc) {
+  VirtualLabelDrive rig("dvdr");
+  ASSERT_TRUE(rig.check.Accepted()) << rig.check.errorText;
+  GlyphringPreviewContext context;
+  context.settings = &settings_;
+  context.prompts = &prompts_;
+  context.logicalDpi = 96;
+  context.ctrlHeld = [] { return false; };
+  TGlyphringPreview editor(context);
+  Open(editor, rig.check.record);
+  editor.TextEdit()->setText(QStringLiteral("Label"));
+  editor.BurnButton()->click();
+  EXPECT_EQ(editor.CancelTag(), 1);
+  QElapsedTimer waited;
+  waited.start();
+  while (editor.CancelTag() == 1 && waited.elapsed() < 20000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(editor.CancelTag(), 0);
+  EXPECT_EQ(editor.BurnResult(), 1000);
+  EXPECT_TRUE(prompts_.errors.empty());
+  EXPECT_TRUE(rig.drive->TrayOpen()) << "ejected after the label";
+  EXPECT_TRUE(editor.BurnButton()->isEnabled());
+  EXPECT_TRUE(editor.TextEdit()->isEnabled());
+  EXPECT_TRUE(editor.StatusPanel(0)->text().isEmpty());
 }
 
 }  // namespace
