@@ -13,6 +13,10 @@ namespace corvantis {
 namespace {
 
 constexpr float kColumnAngleF = 0.0017809482163207444F;
+// The mapping works through the turn in wedges of this many columns (3528 = 49 x 72).
+constexpr int kBlockColumns = 504;
+// A mapping entry for a pixel outside the preview.
+constexpr std::uint32_t kOutside = UINT32_MAX;
 
 // The bounding box of the circle of radius x mm on a preview of side s for a
 // disc of diameter d: from s x (d/2 - x) / d to s x (d/2 + x) / d, truncated.
@@ -93,17 +97,31 @@ QRgb Blend(QRgb body, QRgb highlight, int i, int n) {
               channel(qBlue(body), qBlue(highlight)));
 }
 
-// Angles of the definition (0 at the top, growing anticlockwise on the screen)
-// to QPainter's (0 at three o'clock, anticlockwise), in 1/16 degree.
-int PieAngle(int degrees) { return (90 + degrees) * 16; }
+// A one-degree slice of the disc from `degrees` to `degrees` + 1, angles as
+// the definition gives them: 0 at the top, growing anticlockwise on the
+// screen, a point at angle a at (centre - r sin a, centre - r cos a). Drawn as
+// the triangle of the centre and the two points on the rim: within a degree the
+// arc lies less than a twentieth of a pixel outside the chord at the largest zoom.
+void DrawSlice(QPainter& painter, const QRect& disc, int degrees) {
+  constexpr double kRadiansPerDegree = 0.017453292;
+  const QRectF box(disc);
+  const QPointF centre = box.center();
+  const double radius = box.width() / 2.0;
+  const auto rim = [&](int angle) {
+    const double a = angle * kRadiansPerDegree;
+    return QPointF(centre.x() - radius * std::sin(a), centre.y() - radius * std::cos(a));
+  };
+  const QPointF triangle[3] = {centre, rim(degrees), rim(degrees + 1)};
+  painter.drawPolygon(triangle, 3);
+}
 
 void DrawHighlight(QPainter& painter, const QRect& disc, QRgb body, QRgb highlight, int n, int centre) {
   painter.setPen(Qt::NoPen);
   for (int i = 1; i <= n; ++i) {
     painter.setBrush(QColor(Blend(body, highlight, i, n)));
     for (const int start : {centre + i - 1, centre - i}) {
-      painter.drawPie(disc, PieAngle(start), 16);
-      painter.drawPie(disc, PieAngle(start + 180), 16);
+      DrawSlice(painter, disc, start);
+      DrawSlice(painter, disc, start + 180);
     }
   }
 }
@@ -257,14 +275,15 @@ void DiscPreview::DrawMarginRing(bool is120mm, double x, float ringMargin) {
 void DiscPreview::EnsureMapping(int rows, double innerRadius, bool is120mm) {
   const int width = image_.width();
   const int height = image_.height();
-  const bool sameLayout = width == mappingWidth_ && height == mappingHeight_ &&
-                          innerRadius == mappingRadius_ && is120mm == mappingIs120mm_;
-  if (sameLayout && rows <= mappingRows_) return;
-  if (!sameLayout) mappingRows_ = 0;
+  if (width == mappingWidth_ && height == mappingHeight_ && innerRadius == mappingRadius_ &&
+      is120mm == mappingIs120mm_ && rows == mappingRows_) {
+    return;
+  }
   mappingWidth_ = width;
   mappingHeight_ = height;
   mappingRadius_ = innerRadius;
   mappingIs120mm_ = is120mm;
+  mappingRows_ = rows;
 
   // The angle of each column once: the same 32-bit float values the
   // definition computes per pixel.
@@ -280,26 +299,26 @@ void DiscPreview::EnsureMapping(int rows, double innerRadius, bool is120mm) {
   const MappingScale scale = ScaleOf(image_, innerRadius, is120mm);
   const float cx = static_cast<float>(scale.cx);
   const float cy = static_cast<float>(scale.cy);
-  mapping_.resize(static_cast<std::size_t>(rows) * kLabelColumns);
-  mappingRowInside_.resize(static_cast<std::size_t>(rows));
-  for (int i = mappingRows_; i < rows; ++i) {
+  const auto rowCount = static_cast<std::size_t>(rows);
+  mapping_.resize(rowCount * kLabelColumns);
+  mappingRowInside_.assign(rowCount, true);
+  for (std::size_t i = 0; i < rowCount; ++i) {
+    // The radius of the row once, as the definition computes it.
     const float radius = static_cast<float>(i) * scale.pixelsPerRow + scale.innerPixels;
-    std::uint32_t* out = mapping_.data() + static_cast<std::size_t>(i) * kLabelColumns;
-    bool inside = true;
     for (int j = 0; j < kLabelColumns; ++j) {
       const auto [sine, cosine] = kSinCos[static_cast<std::size_t>(j)];
       const int x = static_cast<int>(cx + sine * radius);
       const int y = static_cast<int>(cy - cosine * radius);
+      std::uint32_t offset = kOutside;
       if (x >= 0 && x < width && y >= 0 && y < height) {
-        out[j] = static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(width) + static_cast<std::uint32_t>(x);
+        offset = static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(width) + static_cast<std::uint32_t>(x);
       } else {
-        out[j] = UINT32_MAX;
-        inside = false;
+        mappingRowInside_[i] = false;
       }
+      const auto block = static_cast<std::size_t>(j / kBlockColumns);
+      mapping_[(block * rowCount + i) * kBlockColumns + static_cast<std::size_t>(j % kBlockColumns)] = offset;
     }
-    mappingRowInside_[static_cast<std::size_t>(i)] = inside;
   }
-  mappingRows_ = rows;
 }
 
 void DiscPreview::DrawLabelOnDisc(const QImage& labelImage, std::int64_t used, std::int64_t capacity,
@@ -309,37 +328,60 @@ void DiscPreview::DrawLabelOnDisc(const QImage& labelImage, std::int64_t used, s
   const int rows = label.height();
   const int columns = std::min(label.width(), kLabelColumns);
   EnsureMapping(rows, DataEndRadius(used, capacity, is120mm), is120mm);
-  if (image_.bytesPerLine() != image_.width() * 4) return;  // always packed for RGB32
 
   auto* const target = reinterpret_cast<std::uint32_t*>(image_.bits());
   const std::uint32_t ink = palette_.labelInk;
   // After this exclusive-or, bit 23 (the top bit of the red byte) is set for ink.
   const std::uint32_t flip = reverse ? 0U : 0x00800000U;
+  constexpr std::uint32_t kInkBit = 0x00800000U;
+  const auto rowCount = static_cast<std::size_t>(rows);
+  const uchar* const labelBits = label.constBits();
+  const qsizetype labelStride = label.bytesPerLine();
   std::uint32_t spare = 0;
-  for (int i = 0; i < rows; ++i) {
-    const auto* line = reinterpret_cast<const std::uint32_t*>(label.constScanLine(rows - 1 - i));
-    const std::uint32_t* offsets = mapping_.data() + static_cast<std::size_t>(i) * kLabelColumns;
-    if (!mappingRowInside_[static_cast<std::size_t>(i)]) {
-      for (int j = 0; j < columns; ++j) {
-        if (((line[j] ^ flip) & 0x00800000U) != 0 && offsets[j] != UINT32_MAX) target[offsets[j]] = ink;
+  const auto targetAddress = reinterpret_cast<std::uintptr_t>(target);
+  const auto spareAddress = reinterpret_cast<std::uintptr_t>(&spare);
+  // A wedge of 72 columns at a time, all its rows: the preview pixels it
+  // touches stay in the cache.
+  for (int first = 0; first < columns; first += kBlockColumns) {
+    const int count = std::min(kBlockColumns, columns - first);
+    const std::uint32_t* blockOffsets =
+        mapping_.data() + static_cast<std::size_t>(first / kBlockColumns) * rowCount * kBlockColumns;
+    for (std::size_t i = 0; i < rowCount; ++i) {
+      const auto* line =
+          reinterpret_cast<const std::uint32_t*>(labelBits + static_cast<qsizetype>(rowCount - 1 - i) * labelStride) + first;
+      const std::uint32_t* offsets = blockOffsets + i * kBlockColumns;
+      if (!mappingRowInside_[i]) {
+        for (int j = 0; j < count; ++j) {
+          if (((line[j] ^ flip) & kInkBit) != 0 && offsets[j] != kOutside) target[offsets[j]] = ink;
+        }
+        continue;
       }
-      continue;
-    }
-    int j = 0;
-    for (; j + 8 <= columns; j += 8) {
-      // Eight columns at a time: skip them when none is ink, else write
-      // without branching (a pixel that is not ink goes to `spare`).
-      std::uint32_t any = 0;
-      for (int b = 0; b < 8; ++b) any |= line[j + b] ^ flip;
-      if ((any & 0x00800000U) == 0) continue;
-      for (int b = 0; b < 8; ++b) {
-        const bool isInk = ((line[j + b] ^ flip) & 0x00800000U) != 0;
-        std::uint32_t* const pixel = isInk ? target + offsets[j + b] : &spare;
-        *pixel = ink;
+      int j = 0;
+      for (; j + 8 <= count; j += 8) {
+        // Eight columns at a time: skipped when none is ink, written straight
+        // when all are, else written without branching (a pixel that is not
+        // ink is written to `spare`).
+        std::uint32_t any = 0;
+        std::uint32_t all = kInkBit;
+        for (int b = 0; b < 8; ++b) {
+          any |= line[j + b] ^ flip;
+          all &= line[j + b] ^ flip;
+        }
+        if ((any & kInkBit) == 0) continue;
+        if (all != 0) {
+          for (int b = 0; b < 8; ++b) target[offsets[j + b]] = ink;
+          continue;
+        }
+        for (int b = 0; b < 8; ++b) {
+          const std::uintptr_t inkMask = std::uintptr_t{0} - (((line[j + b] ^ flip) & kInkBit) >> 23);
+          const std::uintptr_t address =
+              ((targetAddress + std::uintptr_t{offsets[j + b]} * 4) & inkMask) | (spareAddress & ~inkMask);
+          *reinterpret_cast<std::uint32_t*>(address) = ink;
+        }
       }
-    }
-    for (; j < columns; ++j) {
-      if (((line[j] ^ flip) & 0x00800000U) != 0) target[offsets[j]] = ink;
+      for (; j < count; ++j) {
+        if (((line[j] ^ flip) & kInkBit) != 0) target[offsets[j]] = ink;
+      }
     }
   }
 }

@@ -75,9 +75,10 @@ class DiscPreview {
   QImage image_;
   QImage background_;
   bool is120mm_ = true;
-  // Per label row (from the inner edge outward) and column of the turn: the
-  // offset of the preview pixel it lands on (y x width + x). A row with a pixel
-  // outside the image is marked in mappingRowInside_ and drawn with checks.
+  // For each wedge of 72 columns, each label row (from the inner edge outward)
+  // and each column of the wedge: the offset of the preview pixel it lands on
+  // (y x width + x). A row with a pixel outside the image is marked in
+  // mappingRowInside_ and drawn with checks.
   std::vector<std::uint32_t> mapping_;
   std::vector<bool> mappingRowInside_;
   int mappingRows_ = 0;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <numbers>
 
 namespace corvantis {
@@ -62,6 +63,8 @@ LabelFont ResolveLabelFont(const LabelDesign& design, int size) {
   font.setBold(design.bold);
   font.setItalic(design.italic);
   font.setUnderline(design.underline);
+  // The label is burned in black and white: plain pixels, no grey edges.
+  font.setStyleStrategy(QFont::NoAntialias);
   result.font = font;
   return result;
 }
@@ -96,7 +99,50 @@ LabelEstimate EstimateLabel(const LabelDesign& design, const LabelDiscInfo& disc
                               LabelTextHeight(design, design.fontSize), RingMarginFor(disc.MediaType));
 }
 
+namespace {
+
+bool SameInputs(const LabelDesign& a, const LabelDiscInfo& discA, const LabelDesign& b,
+                const LabelDiscInfo& discB) {
+  return a.text == b.text && a.fontName == b.fontName && a.fontSize == b.fontSize && a.bold == b.bold &&
+         a.italic == b.italic && a.underline == b.underline && a.reverse == b.reverse &&
+         a.circle == b.circle && a.repeat == b.repeat && a.repeatCount == b.repeatCount &&
+         a.picture.cacheKey() == b.picture.cacheKey() && discA.MediaType == discB.MediaType &&
+         discA.Capacity == discB.Capacity && discA.NextWritable == discB.NextWritable &&
+         discA.Is120mm == discB.Is120mm && discA.DyeClass == discB.DyeClass &&
+         discA.MaxLabelRows == discB.MaxLabelRows;
+}
+
+LabelRender Render(const LabelDesign& design, const LabelDiscInfo& disc);
+
+}  // namespace
+
 LabelRender RenderLabelBitmap(const LabelDesign& design, const LabelDiscInfo& disc) {
+  // The last label is kept: a redraw that changes nothing in the label (a
+  // turn of the highlights, a zoom) takes it again instead of drawing it anew.
+  struct Last {
+    std::mutex mutex;
+    bool valid = false;
+    LabelDesign design;
+    LabelDiscInfo disc;
+    LabelRender render;
+  };
+  static Last last;
+  {
+    const std::lock_guard lock(last.mutex);
+    if (last.valid && SameInputs(design, disc, last.design, last.disc)) return last.render;
+  }
+  LabelRender render = Render(design, disc);
+  const std::lock_guard lock(last.mutex);
+  last.valid = true;
+  last.design = design;
+  last.disc = disc;
+  last.render = render;
+  return render;
+}
+
+namespace {
+
+LabelRender Render(const LabelDesign& design, const LabelDiscInfo& disc) {
   LabelRender render;
   render.innerRadius = DataEndRadius(disc.NextWritable, disc.Capacity, disc.Is120mm);
   // Columns that 0.1 mm of width takes at the inner edge of the label.
@@ -216,6 +262,8 @@ LabelRender RenderLabelBitmap(const LabelDesign& design, const LabelDiscInfo& di
   }
   return render;
 }
+
+}  // namespace
 
 QString LabelSizeStatus(int columns, int rows) {
   return QStringLiteral(" : W = %1, H = %2")

@@ -95,7 +95,8 @@ struct LabelRender {
 // RenderLabel's layout: circle (spread when it fits), repeat (k = 2..99, a
 // negative gap overlaps), picture in front, dye class 2 takes the whole turn,
 // the disc's MaxLabelRows limits the height (0 rows: nothing). Nothing is drawn
-// beyond column 3528.
+// beyond column 3528. The last result is kept: the same design on the same disc
+// (a turn of the highlights, a zoom) returns it without drawing again.
 LabelRender RenderLabelBitmap(const LabelDesign& design, const LabelDiscInfo& disc);
 
 // The status text after the language table's "Label Size": " : W = %03d, H = %03d".
