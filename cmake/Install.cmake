@@ -16,11 +16,13 @@ install(TARGETS ${corvantis_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR
 foreach(program IN LISTS corvantis_programs)
   # No folder of the building machine inside an installed program.
   target_link_libraries(${program} PRIVATE corvantis_virtual_installed_data)
+  if(TARGET corvantis_label_texts_installed_dir)
+    target_link_libraries(${program} PRIVATE corvantis_label_texts_installed_dir)
+  endif()
 endforeach()
 
 if(CORVANTIS_BUILD_GUI)
-  # The window program finds these from bin/ as ../share/corvantis/translations.
-  target_link_libraries(corvantis PRIVATE corvantis_label_texts_installed_dir)
+  # The programs find these from bin/ as ../share/corvantis/translations.
   get_property(label_qm_files GLOBAL PROPERTY CORVANTIS_LABEL_QM_FILES)
   install(FILES ${label_qm_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/corvantis/translations)
 endif()

@@ -1,12 +1,19 @@
-// corvantis-dialog-shots: writes a PNG of each message box for review.
+// corvantis-dialog-shots: writes a PNG of each message box and of the label
+// editor's two notices for review.
 //
-//   corvantis-dialog-shots [OUTPUT_FOLDER] [--scale FACTOR]
+//   corvantis-dialog-shots [OUTPUT_FOLDER] [--scale FACTOR] [--language LANGID]
+//
+// --language takes a Windows language identifier (1031 German, 2052 simplified
+// Chinese, ...) and shows the notices in that language.
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise, so it
 // needs no display. Each box is opened by the same call the program uses,
 // captured once it is on screen, and closed again.
 
 #include "common/message_boxes.h"
+#include "common/registry.h"
+#include "label/editor/glyphring_warning.h"
+#include "label/label_language.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -15,6 +22,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -45,11 +53,15 @@ struct Shot {
 int main(int argc, char** argv) {
   QString folder = QStringLiteral(".");
   QByteArray scale;
+  int language = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) {
       scale = argv[++i];
+    } else if (std::strcmp(argv[i], "--language") == 0 && i + 1 < argc) {
+      language = std::atoi(argv[++i]);
     } else if (argv[i][0] == '-') {
-      std::fprintf(stderr, "usage: %s [OUTPUT_FOLDER] [--scale FACTOR]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [OUTPUT_FOLDER] [--scale FACTOR] [--language LANGID]\n",
+                   argv[0]);
       return 2;
     } else {
       folder = QString::fromLocal8Bit(argv[i]);
@@ -58,6 +70,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (!scale.isEmpty()) qputenv("QT_SCALE_FACTOR", scale);
   QApplication app(argc, argv);
+  corvantis::SelectLanguage(language);
   if (!QDir().mkpath(folder)) {
     std::fprintf(stderr, "cannot create %s\n", qPrintable(folder));
     return 1;
@@ -88,6 +101,19 @@ int main(int argc, char** argv) {
                         "Corvantis 1.4.2 is available. Do you want to download it now?",
                         "View release note", kReleaseNote,
                         "Tell us what you think: feedback@corvantis.example");
+       }},
+      // The notices only write their flag when OK is pressed with the tick.
+      {"glyphring-copy-notice.png", false,
+       [] {
+         corvantis::TGlyphringWarning notice(corvantis::DefaultSettingsStore());
+         notice.SetKind(corvantis::NoticeKind::CopyDisc);
+         notice.exec();
+       }},
+      {"glyphring-close-notice.png", false,
+       [] {
+         corvantis::TGlyphringWarning notice(corvantis::DefaultSettingsStore());
+         notice.SetKind(corvantis::NoticeKind::CloseDisc);
+         notice.exec();
        }},
   };
 

@@ -1,16 +1,14 @@
 #include "common/task_message_dialog.h"
 
+#include "common/borderless_parts.h"
+
 #include <QAbstractButton>
 #include <QEvent>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -18,10 +16,6 @@ namespace corvantis {
 namespace {
 
 constexpr int kCaptionBarHeight = 25;
-const QColor kCaptionBarColour(51, 153, 255);
-const QColor kBorderColour(160, 160, 160);
-const QColor kStripColour(240, 240, 240);
-const QColor kStripBorderColour(213, 213, 213);
 const QColor kDetailsBorderColour(224, 224, 224);
 
 QFont MessageFont(const QString& name, double size) {
@@ -29,29 +23,6 @@ QFont MessageFont(const QString& name, double size) {
   font.setPointSizeF(size);
   return font;
 }
-
-// A filled panel with a 1-pixel border and, optionally, a caption bar on top.
-class Panel : public QWidget {
- public:
-  Panel(QWidget* parent, QColor fill, QColor border, int captionBarHeight = 0)
-      : QWidget(parent), fill_(fill), border_(border), captionBarHeight_(captionBarHeight) {}
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.fillRect(rect(), fill_);
-    if (captionBarHeight_ > 0) {
-      painter.fillRect(QRect(1, 1, width() - 2, captionBarHeight_), kCaptionBarColour);
-    }
-    painter.setPen(border_);
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
-  }
-
- private:
-  QColor fill_;
-  QColor border_;
-  int captionBarHeight_;
-};
 
 class StatusImage : public QWidget {
  public:
@@ -129,9 +100,10 @@ TTaskMessageDialog::TTaskMessageDialog(QWidget* owner)
   setModal(true);
   setFont(MessageFont(kMessageFontName, kMessageFontSize));
 
-  advMessage_ = new Panel(this, Qt::white, kBorderColour, kCaptionBarHeight);
+  advMessage_ = new FramedPanel(this, Qt::white, kDialogBorderColour, kCaptionBarHeight);
   advMessage_->setObjectName(QStringLiteral("advMessage"));
-  advMessage_->installEventFilter(this);
+  // Dragging the background with the left button moves the window.
+  new BodyDrag(this, advMessage_);
 
   lblTitle_ = MakeLabel(advMessage_, "lblTitle");
   QFont titleFont = font();
@@ -164,7 +136,7 @@ TTaskMessageDialog::TTaskMessageDialog(QWidget* owner)
                                 .arg(kDetailsBorderColour.green())
                                 .arg(kDetailsBorderColour.blue()));
 
-  pnlExpand_ = new Panel(advMessage_, kStripColour, kStripBorderColour);
+  pnlExpand_ = new FramedPanel(advMessage_, kDialogStripColour, kDialogStripBorderColour);
   pnlExpand_->setObjectName(QStringLiteral("pnlExpand"));
   // Presses on the strip are the strip's own: they do not move the window.
   pnlExpand_->setAttribute(Qt::WA_NoMousePropagation);
@@ -376,44 +348,10 @@ void TTaskMessageDialog::reject() {
   QDialog::reject();
 }
 
-void TTaskMessageDialog::advMessageMouseDown(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return;
-  // Let the window system move the window as if by its caption; where it
-  // cannot, follow the mouse ourselves.
-  QWindow* window = windowHandle();
-  if (window != nullptr && window->startSystemMove()) return;
-  dragging_ = true;
-  dragOffset_ = event->globalPosition().toPoint() - pos();
-}
-
-bool TTaskMessageDialog::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == advMessage_) {
-    switch (event->type()) {
-      case QEvent::MouseButtonPress:
-        advMessageMouseDown(static_cast<QMouseEvent*>(event));
-        return true;
-      case QEvent::MouseMove: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (dragging_ && (mouse->buttons() & Qt::LeftButton)) {
-          move(mouse->globalPosition().toPoint() - dragOffset_);
-        }
-        return true;
-      }
-      case QEvent::MouseButtonRelease:
-        dragging_ = false;
-        return true;
-      default:
-        break;
-    }
-  }
-  return QDialog::eventFilter(watched, event);
-}
-
 void TTaskMessageDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   // Centred on the screen, whoever owns it.
-  QScreen* target = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
-  if (target != nullptr) move(target->availableGeometry().center() - rect().center());
+  CentreOnScreen(this);
 }
 
 }  // namespace corvantis

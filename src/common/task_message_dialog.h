@@ -4,11 +4,9 @@
 #include "common/task_dialog_pictures.h"
 
 #include <QDialog>
-#include <QPoint>
 #include <QString>
 
 class QLabel;
-class QMouseEvent;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -68,7 +66,6 @@ class TTaskMessageDialog : public QDialog {
   const TaskDialogLayout& layout() const { return layout_; }
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   // Escape and the window's close button end up here.
   void reject() override;
@@ -82,13 +79,10 @@ class TTaskMessageDialog : public QDialog {
   void imgExpandClick();
   void cmdOKClick();
   void cmdCancelClick();
-  void advMessageMouseDown(QMouseEvent* event);
 
   TaskDialogLayout layout_;
   int result_ = kTaskDialogResultOk;
   bool cancelOffered_ = false;
-  bool dragging_ = false;
-  QPoint dragOffset_;
 
   QWidget* advMessage_;
   QLabel* lblTitle_;

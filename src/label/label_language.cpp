@@ -17,82 +17,82 @@ namespace {
 // The English table, text n at index n - 1; nullptr for the numbers no window
 // shows.
 constexpr std::array<const char*, kLabelTextCount> kEnglish = {
-    "Enter your text here: ",                       // 1
-    "Text Property",                                // 2
-    "Font",                                         // 3
-    "Bold",                                         // 4
-    "Italic",                                       // 5
-    "Underline",                                    // 6
-    "Inverse the text",                             // 7
-    "Font size",                                    // 8
-    "Layout Options",                               // 9
-    "Stretch Text into a complete circle",          // 10
-    "Repeat",                                       // 11
-    "Please enter the number of repetition desired",  // 12
-    "Finalize disc",                                // 13
+    "Enter your text here: ",                                                 // 1
+    "Text Property",                                                          // 2
+    "Font",                                                                   // 3
+    "Bold",                                                                   // 4
+    "Italic",                                                                 // 5
+    "Underline",                                                              // 6
+    "Inverse the text",                                                       // 7
+    "Font size",                                                              // 8
+    "Layout Options",                                                         // 9
+    "Stretch Text into a complete circle",                                    // 10
+    "Repeat",                                                                 // 11
+    "Please enter the number of repetition desired",                          // 12
+    "Finalize disc",                                                          // 13
     "Warning : Once a disc is finalized, you may not add data to this disc",  // 14
-    "Zoom",                                         // 15
-    "Label Height",                                 // 16
-    "Use the slide to adjust the label height you wish to create",  // 17
-    "Preview",                                      // 18
-    "Use this slide to zoom in or out",             // 19
-    "The optimized scale for current screen resolution",  // 20
-    "Disc status",                                  // 21
-    "Disc Capacity: ",                              // 22
-    "Spaces Used (Data): ",                         // 23
-    "Glyphring Image Size (estimate): ",            // 24
-    "Free Space Left (estimate): ",                 // 25
-    "&Cancel",                                      // 26
-    "Exit from Glyphring Editor",                   // 27
-    "&Burn",                                        // 28
-    "Start Label burning",                          // 29
+    "Zoom",                                                                   // 15
+    "Label Height",                                                           // 16
+    "Use the slide to adjust the label height you wish to create",            // 17
+    "Preview",                                                                // 18
+    "Use this slide to zoom in or out",                                       // 19
+    "The optimized scale for current screen resolution",                      // 20
+    "Disc status",                                                            // 21
+    "Disc Capacity: ",                                                        // 22
+    "Spaces Used (Data): ",                                                   // 23
+    "Glyphring Image Size (estimate): ",                                      // 24
+    "Free Space Left (estimate): ",                                           // 25
+    "&Cancel",                                                                // 26
+    "Exit from Glyphring Editor",                                             // 27
+    "&Burn",                                                                  // 28
+    "Start Label burning",                                                    // 29
     "Due to the CD-R dye material can only genarate limited contrast, Glyphring image may not "
     "be as clear as media!",  // 30
     "Glyphring images can NOT be copied from disc to disc. To copy datas from a disc with "
     "Glyphring images, please extract data to your hard disc drive",  // 31
-    "Reading file system...",                       // 32
-    "Closing previous session...",                  // 33
-    nullptr,                                        // 34
-    "Closing track/session ...",                    // 35
-    "Burning ...",                                  // 36
-    "Burning was cancelled",                        // 37
-    nullptr,                                        // 38
-    nullptr,                                        // 39
-    nullptr,                                        // 40
-    nullptr,                                        // 41
-    nullptr,                                        // 42
-    nullptr,                                        // 43
-    nullptr,                                        // 44
-    nullptr,                                        // 45
-    nullptr,                                        // 46
-    "Please enter text for your label",             // 47
-    "Label Size",                                   // 48
-    "Please create Glyphring image first.",         // 49
-    "Preparing image for printing ...",             // 50
-    "Eject Disc",                                   // 51
-    "Error: Unable to set write parameter.",        // 52
-    "Error: Device not ready.",                     // 53
+    "Reading file system...",                                         // 32
+    "Closing previous session...",                                    // 33
+    nullptr,                                                          // 34
+    "Closing track/session ...",                                      // 35
+    "Burning ...",                                                    // 36
+    "Burning was cancelled",                                          // 37
+    nullptr,                                                          // 38
+    nullptr,                                                          // 39
+    nullptr,                                                          // 40
+    nullptr,                                                          // 41
+    nullptr,                                                          // 42
+    nullptr,                                                          // 43
+    nullptr,                                                          // 44
+    nullptr,                                                          // 45
+    nullptr,                                                          // 46
+    "Please enter text for your label",                               // 47
+    "Label Size",                                                     // 48
+    "Please create Glyphring image first.",                           // 49
+    "Preparing image for printing ...",                               // 50
+    "Eject Disc",                                                     // 51
+    "Error: Unable to set write parameter.",                          // 52
+    "Error: Device not ready.",                                       // 53
     "Error: Glyphring can NOT be the first session on the disc. Please write your data before "
-    "creating labels.",  // 54
-    "Error: Read error.",                           // 55
-    "Error: Unable to write.",                      // 56
-    "Error: Write failure.",                        // 57
-    nullptr,                                        // 58
-    nullptr,                                        // 59
-    nullptr,                                        // 60
-    "Do you want to quit editing?",                 // 61
-    "Drive is not ready",                           // 62
-    "Warning: No media detected, label setting will be reset.",  // 63
-    "NOTE: Original target disc is no longer present, reset preview ?",  // 64
-    "Error: There is not enough free size to create Glyphring image.",  // 65
-    "Error: Target disc was finalized! Can not create Glyphring image.",  // 66
-    "Current media is not supported by Glyphring. Please reset your design.",  // 67
-    "Do you want to cancel the burning ?",          // 68
-    "Label Design View",                            // 69
-    "&OK",                                          // 70
-    "Informed",                                     // 71
-    "Insert Image",                                 // 72
-    "The full path of inserted image",              // 73
+    "creating labels.",                                                                     // 54
+    "Error: Read error.",                                                                   // 55
+    "Error: Unable to write.",                                                              // 56
+    "Error: Write failure.",                                                                // 57
+    nullptr,                                                                                // 58
+    nullptr,                                                                                // 59
+    nullptr,                                                                                // 60
+    "Do you want to quit editing?",                                                         // 61
+    "Drive is not ready",                                                                   // 62
+    "Warning: No media detected, label setting will be reset.",                             // 63
+    "NOTE: Original target disc is no longer present, reset preview ?",                     // 64
+    "Error: There is not enough free size to create Glyphring image.",                      // 65
+    "Error: Target disc was finalized! Can not create Glyphring image.",                    // 66
+    "Current media is not supported by Glyphring. Please reset your design.",               // 67
+    "Do you want to cancel the burning ?",                                                  // 68
+    "Label Design View",                                                                    // 69
+    "&OK",                                                                                  // 70
+    "Informed",                                                                             // 71
+    "Insert Image",                                                                         // 72
+    "The full path of inserted image",                                                      // 73
     "NOTE: Glyphring will close the disc,  and it cannot be modified or edited afterward",  // 74
 };
 
@@ -197,17 +197,27 @@ int LanguageIdentifierForLocale(const QLocale& locale) {
   switch (locale.language()) {
     case QLocale::Chinese:
       switch (locale.territory()) {
-        case QLocale::Taiwan: return 1028;
-        case QLocale::China: return 2052;
-        case QLocale::HongKong: return 3076;
-        case QLocale::Singapore: return 4100;
-        case QLocale::Macao: return 5124;
-        default: return locale.script() == QLocale::TraditionalHanScript ? 1028 : 2052;
+        case QLocale::Taiwan:
+          return 1028;
+        case QLocale::China:
+          return 2052;
+        case QLocale::HongKong:
+          return 3076;
+        case QLocale::Singapore:
+          return 4100;
+        case QLocale::Macao:
+          return 5124;
+        default:
+          return locale.script() == QLocale::TraditionalHanScript ? 1028 : 2052;
       }
-    case QLocale::Japanese: return 1041;
-    case QLocale::Danish: return 1030;
-    case QLocale::Dutch: return pick({{QLocale::Netherlands, 1043}, {QLocale::Belgium, 2067}});
-    case QLocale::Finnish: return 1035;
+    case QLocale::Japanese:
+      return 1041;
+    case QLocale::Danish:
+      return 1030;
+    case QLocale::Dutch:
+      return pick({{QLocale::Netherlands, 1043}, {QLocale::Belgium, 2067}});
+    case QLocale::Finnish:
+      return 1035;
     case QLocale::French:
       return pick({{QLocale::France, 1036},
                    {QLocale::Belgium, 2060},
@@ -221,12 +231,18 @@ int LanguageIdentifierForLocale(const QLocale& locale) {
                    {QLocale::Austria, 3079},
                    {QLocale::Luxembourg, 4103},
                    {QLocale::Liechtenstein, 5127}});
-    case QLocale::Italian: return pick({{QLocale::Italy, 1040}, {QLocale::Switzerland, 2064}});
-    case QLocale::NorwegianBokmal: return 1044;
-    case QLocale::NorwegianNynorsk: return 2068;
-    case QLocale::Polish: return 1045;
-    case QLocale::Portuguese: return pick({{QLocale::Portugal, 2070}, {QLocale::Brazil, 1046}});
-    case QLocale::Russian: return 1049;
+    case QLocale::Italian:
+      return pick({{QLocale::Italy, 1040}, {QLocale::Switzerland, 2064}});
+    case QLocale::NorwegianBokmal:
+      return 1044;
+    case QLocale::NorwegianNynorsk:
+      return 2068;
+    case QLocale::Polish:
+      return 1045;
+    case QLocale::Portuguese:
+      return pick({{QLocale::Portugal, 2070}, {QLocale::Brazil, 1046}});
+    case QLocale::Russian:
+      return 1049;
     case QLocale::Spanish:
       return pick({{QLocale::Spain, 3082},
                    {QLocale::Mexico, 2058},
@@ -247,11 +263,16 @@ int LanguageIdentifierForLocale(const QLocale& locale) {
                    {QLocale::Honduras, 18442},
                    {QLocale::Nicaragua, 19466},
                    {QLocale::PuertoRico, 20490}});
-    case QLocale::Swedish: return pick({{QLocale::Sweden, 1053}, {QLocale::Finland, 2077}});
-    case QLocale::Czech: return 1029;
-    case QLocale::Thai: return 1054;
-    case QLocale::English: return 1033;
-    default: return 0;
+    case QLocale::Swedish:
+      return pick({{QLocale::Sweden, 1053}, {QLocale::Finland, 2077}});
+    case QLocale::Czech:
+      return 1029;
+    case QLocale::Thai:
+      return 1054;
+    case QLocale::English:
+      return 1033;
+    default:
+      return 0;
   }
 }
 
@@ -263,14 +284,18 @@ QString MessagesLocaleName(const QString& lcAll, const QString& lcMessages, cons
   return name;
 }
 
-int SelectedStringBase() { return g_stringBase; }
+int SelectedStringBase() {
+  return g_stringBase;
+}
 
 QString EnglishLabelText(int n) {
   const char* text = EnglishSource(n);
   return text ? QString::fromLatin1(text) : QString();
 }
 
-bool IsUsedLabelText(int n) { return EnglishSource(n) != nullptr; }
+bool IsUsedLabelText(int n) {
+  return EnglishSource(n) != nullptr;
+}
 
 QString TranslatedLabelText(const QTranslator& translator, int n) {
   const char* source = EnglishSource(n);
@@ -291,7 +316,8 @@ QStringList LabelTranslationDirectories() {
     dirs << QDir::cleanPath(QCoreApplication::applicationDirPath() +
                             QStringLiteral("/" CORVANTIS_DATA_FROM_BIN "/translations"));
   }
-  if (const QString build = BuildTreeTranslationDirectory(); !build.isEmpty()) dirs << build;
+  if (const QString build = QString::fromUtf8(BuildTreeTranslationDirectory()); !build.isEmpty())
+    dirs << build;
   return dirs;
 }
 
@@ -316,24 +342,42 @@ bool LoadLabelTranslation(int stringBase, QTranslator& translator, QString* erro
 
 QString LabelLanguageCode(int stringBase) {
   switch (static_cast<LabelLanguage>(stringBase)) {
-    case LabelLanguage::ChineseTraditional: return QStringLiteral("zh_TW");
-    case LabelLanguage::ChineseSimplified: return QStringLiteral("zh_CN");
-    case LabelLanguage::Japanese: return QStringLiteral("ja");
-    case LabelLanguage::Danish: return QStringLiteral("da");
-    case LabelLanguage::Dutch: return QStringLiteral("nl");
-    case LabelLanguage::Finnish: return QStringLiteral("fi");
-    case LabelLanguage::French: return QStringLiteral("fr");
-    case LabelLanguage::German: return QStringLiteral("de");
-    case LabelLanguage::Italian: return QStringLiteral("it");
-    case LabelLanguage::Norwegian: return QStringLiteral("nb");
-    case LabelLanguage::Polish: return QStringLiteral("pl");
-    case LabelLanguage::Portuguese: return QStringLiteral("pt");
-    case LabelLanguage::Russian: return QStringLiteral("ru");
-    case LabelLanguage::Spanish: return QStringLiteral("es");
-    case LabelLanguage::Swedish: return QStringLiteral("sv");
-    case LabelLanguage::Czech: return QStringLiteral("cs");
-    case LabelLanguage::Thai: return QStringLiteral("th");
-    case LabelLanguage::English: break;
+    case LabelLanguage::ChineseTraditional:
+      return QStringLiteral("zh_TW");
+    case LabelLanguage::ChineseSimplified:
+      return QStringLiteral("zh_CN");
+    case LabelLanguage::Japanese:
+      return QStringLiteral("ja");
+    case LabelLanguage::Danish:
+      return QStringLiteral("da");
+    case LabelLanguage::Dutch:
+      return QStringLiteral("nl");
+    case LabelLanguage::Finnish:
+      return QStringLiteral("fi");
+    case LabelLanguage::French:
+      return QStringLiteral("fr");
+    case LabelLanguage::German:
+      return QStringLiteral("de");
+    case LabelLanguage::Italian:
+      return QStringLiteral("it");
+    case LabelLanguage::Norwegian:
+      return QStringLiteral("nb");
+    case LabelLanguage::Polish:
+      return QStringLiteral("pl");
+    case LabelLanguage::Portuguese:
+      return QStringLiteral("pt");
+    case LabelLanguage::Russian:
+      return QStringLiteral("ru");
+    case LabelLanguage::Spanish:
+      return QStringLiteral("es");
+    case LabelLanguage::Swedish:
+      return QStringLiteral("sv");
+    case LabelLanguage::Czech:
+      return QStringLiteral("cs");
+    case LabelLanguage::Thai:
+      return QStringLiteral("th");
+    case LabelLanguage::English:
+      break;
   }
   return {};
 }

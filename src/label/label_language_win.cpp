@@ -4,6 +4,8 @@
 
 namespace corvantis {
 
-int UserLanguageIdentifier() { return static_cast<int>(GetUserDefaultLangID()); }
+int UserLanguageIdentifier() {
+  return static_cast<int>(GetUserDefaultLangID());
+}
 
 }  // namespace corvantis

@@ -2,8 +2,8 @@
 
 namespace corvantis {
 
-QString BuildTreeTranslationDirectory() {
-  return QStringLiteral(CORVANTIS_BUILD_TRANSLATIONS_DIR);
+const char* BuildTreeTranslationDirectory() {
+  return CORVANTIS_BUILD_TRANSLATIONS_DIR;
 }
 
 }  // namespace corvantis

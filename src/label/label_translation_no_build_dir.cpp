@@ -4,6 +4,8 @@
 
 namespace corvantis {
 
-QString BuildTreeTranslationDirectory() { return {}; }
+const char* BuildTreeTranslationDirectory() {
+  return "";
+}
 
 }  // namespace corvantis

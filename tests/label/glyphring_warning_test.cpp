@@ -1,9 +1,9 @@
 #include "label/editor/glyphring_warning.h"
 
+#include "common/qt_test_application.h"
 #include "common/settings_store.h"
 #include "common/task_message_dialog.h"
 #include "label/label_language.h"
-#include "common/qt_test_application.h"
 #include "qt_text_print.h"
 
 #include <QApplication>
@@ -153,12 +153,18 @@ TEST_F(GlyphringWarningTest, StartupNoticesFollowTheFlagsAndTheDye) {
   };
   const Case cases[] = {
       {"nothing stored", [](MemorySettings&) {}, 0, {N::CopyDisc, N::CloseDisc}},
-      {"nothing stored, dye class 2", [](MemorySettings&) {}, 2,
+      {"nothing stored, dye class 2",
+       [](MemorySettings&) {},
+       2,
        {N::CopyDisc, N::CloseDisc, N::Contrast}},
       {"dye class 1", [](MemorySettings&) {}, 1, {N::CopyDisc, N::CloseDisc}},
-      {"copy acknowledged", [](MemorySettings& s) { s.SetFlag("Informed_CopyDisc", 1); }, 0,
+      {"copy acknowledged",
+       [](MemorySettings& s) { s.SetFlag("Informed_CopyDisc", 1); },
+       0,
        {N::CloseDisc}},
-      {"close acknowledged", [](MemorySettings& s) { s.SetFlag("Informed_CloseDisc", 1); }, 0,
+      {"close acknowledged",
+       [](MemorySettings& s) { s.SetFlag("Informed_CloseDisc", 1); },
+       0,
        {N::CopyDisc}},
       {"both acknowledged, dye class 2",
        [](MemorySettings& s) {
@@ -167,7 +173,7 @@ TEST_F(GlyphringWarningTest, StartupNoticesFollowTheFlagsAndTheDye) {
        },
        2,
        {N::Contrast}},
-      {"both acknowledged", 
+      {"both acknowledged",
        [](MemorySettings& s) {
          s.SetFlag("Informed_CopyDisc", 1);
          s.SetFlag("Informed_CloseDisc", 1);
@@ -217,8 +223,8 @@ TEST_F(GlyphringWarningTest, EachKindShowsItsTextsCentredInABorderlessBox) {
     NoticeKind kind;
     const char* message;
   };
-  for (const Case& c : {Case{NoticeKind::CopyDisc, kCopyNotice},
-                        Case{NoticeKind::CloseDisc, kCloseNotice}}) {
+  for (const Case& c :
+       {Case{NoticeKind::CopyDisc, kCopyNotice}, Case{NoticeKind::CloseDisc, kCloseNotice}}) {
     TGlyphringWarning dialog(store_);
     EXPECT_EQ(dialog.kind(), NoticeKind::CopyDisc);
     dialog.SetKind(c.kind);
@@ -265,8 +271,7 @@ TEST_F(GlyphringWarningTest, OkWritesTheKindsFlagOnlyWhenTicked) {
       {"copy, OK", NoticeKind::CopyDisc, false, ok, std::nullopt, std::nullopt},
       {"close, OK", NoticeKind::CloseDisc, false, ok, std::nullopt, std::nullopt},
       {"copy, ticked, Escape", NoticeKind::CopyDisc, true, escape, std::nullopt, std::nullopt},
-      {"close, ticked, closed", NoticeKind::CloseDisc, true, closeBox, std::nullopt,
-       std::nullopt},
+      {"close, ticked, closed", NoticeKind::CloseDisc, true, closeBox, std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
     MemorySettings store;
@@ -290,10 +295,8 @@ TEST_F(GlyphringWarningTest, OnlyTheLeftButtonOnTheBodyDragsTheBox) {
   const QPoint start = dialog.pos();
   const auto drag = [&](const char* partName, Qt::MouseButton button) {
     QWidget* part = Part(&dialog, partName);
-    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton b,
-                          Qt::MouseButtons held) {
-      QMouseEvent event(type, QPointF(at), QPointF(part->mapToGlobal(at)), b, held,
-                        Qt::NoModifier);
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton b, Qt::MouseButtons held) {
+      QMouseEvent event(type, QPointF(at), QPointF(part->mapToGlobal(at)), b, held, Qt::NoModifier);
       QApplication::sendEvent(part, &event);
     };
     send(QEvent::MouseButtonPress, {30, 20}, button, button);
@@ -322,8 +325,21 @@ TEST_F(GlyphringWarningTest, StartupShowsTheNoticesInOrderUntilAcknowledged) {
         [&](QWidget* box) {
           record(box);
           EXPECT_NE(qobject_cast<TGlyphringWarning*>(box), nullptr);
-          // A second start while the notices are open shows nothing.
+          // A second start while the notices are open shows nothing (any box it
+          // opened would be closed here and counted).
+          int intruders = 0;
+          QTimer guard;
+          QObject::connect(&guard, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal != nullptr && modal != box && modal->isVisible()) {
+              ++intruders;
+              modal->close();
+            }
+          });
+          guard.start(5);
           EXPECT_FALSE(ShowStartupNotices(store_, 2, nullptr));
+          guard.stop();
+          EXPECT_EQ(intruders, 0);
           Part<QCheckBox>(box, "chkInformed")->setChecked(true);
           Part<QPushButton>(box, "cmdOK")->click();
         },

@@ -1,6 +1,9 @@
 #include "label/label_language.h"
 #include "qt_text_print.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QTranslator>
 
@@ -20,17 +23,15 @@ struct IdentifierCase {
   int stringBase;
 };
 constexpr IdentifierCase kListedIdentifiers[] = {
-    {1028, 31000},  {2052, 32000},  {3076, 32000},  {1041, 33000},  {1030, 34000},
-    {1043, 35000},  {2067, 35000},  {1035, 36000},  {1036, 37000},  {2060, 37000},
-    {3084, 37000},  {4108, 37000},  {5132, 37000},  {6156, 37000},  {1031, 38000},
-    {2055, 38000},  {3079, 38000},  {4103, 38000},  {5127, 38000},  {1040, 39000},
-    {2064, 39000},  {1044, 40000},  {2068, 40000},  {1045, 41000},  {1046, 42000},
-    {2070, 42000},  {1049, 43000},  {1034, 44000},  {2058, 44000},  {3082, 44000},
-    {4106, 44000},  {5130, 44000},  {6154, 44000},  {7178, 44000},  {8202, 44000},
-    {9226, 44000},  {10250, 44000}, {11274, 44000}, {12298, 44000}, {13322, 44000},
-    {14346, 44000}, {15370, 44000}, {16394, 44000}, {17418, 44000}, {18442, 44000},
-    {19466, 44000}, {20490, 44000}, {1053, 45000},  {2077, 45000},  {1029, 46000},
-    {1054, 47000},
+    {1028, 31000},  {2052, 32000},  {3076, 32000},  {1041, 33000},  {1030, 34000},  {1043, 35000},
+    {2067, 35000},  {1035, 36000},  {1036, 37000},  {2060, 37000},  {3084, 37000},  {4108, 37000},
+    {5132, 37000},  {6156, 37000},  {1031, 38000},  {2055, 38000},  {3079, 38000},  {4103, 38000},
+    {5127, 38000},  {1040, 39000},  {2064, 39000},  {1044, 40000},  {2068, 40000},  {1045, 41000},
+    {1046, 42000},  {2070, 42000},  {1049, 43000},  {1034, 44000},  {2058, 44000},  {3082, 44000},
+    {4106, 44000},  {5130, 44000},  {6154, 44000},  {7178, 44000},  {8202, 44000},  {9226, 44000},
+    {10250, 44000}, {11274, 44000}, {12298, 44000}, {13322, 44000}, {14346, 44000}, {15370, 44000},
+    {16394, 44000}, {17418, 44000}, {18442, 44000}, {19466, 44000}, {20490, 44000}, {1053, 45000},
+    {2077, 45000},  {1029, 46000},  {1054, 47000},
 };
 
 TEST(LabelLanguageTest, EveryListedIdentifierSelectsItsBlock) {
@@ -58,16 +59,16 @@ TEST(LabelLanguageTest, LocalesMapToWindowsIdentifiers) {
     int identifier;
   };
   const LocaleCase cases[] = {
-      {"zh_HK", 3076}, {"zh_TW", 1028}, {"zh_CN", 2052}, {"zh_SG", 4100}, {"zh_MO", 5124},
-      {"zh", 2052},    {"zh_Hant", 1028}, {"ja_JP", 1041}, {"da_DK", 1030}, {"nl_NL", 1043},
-      {"nl_BE", 2067}, {"nl_SR", 1043}, {"fi_FI", 1035}, {"fr_FR", 1036}, {"fr_BE", 2060},
-      {"fr_CA", 3084}, {"fr_CH", 4108}, {"fr_LU", 5132}, {"fr_MC", 6156}, {"fr_SN", 1036},
-      {"de_DE", 1031}, {"de_CH", 2055}, {"de_AT", 3079}, {"de_LU", 4103}, {"de_LI", 5127},
-      {"it_IT", 1040}, {"it_CH", 2064}, {"nb_NO", 1044}, {"nn_NO", 2068}, {"no_NO", 1044},
-      {"pl_PL", 1045}, {"pt_BR", 1046}, {"pt_PT", 2070}, {"pt_AO", 2070}, {"ru_RU", 1049},
-      {"es_ES", 3082}, {"es_MX", 2058}, {"es_AR", 11274}, {"es_PR", 20490}, {"es_US", 3082},
-      {"sv_SE", 1053}, {"sv_FI", 2077}, {"cs_CZ", 1029}, {"th_TH", 1054}, {"en_US", 1033},
-      {"en_GB", 1033}, {"ko_KR", 0},    {"C", 0},
+      {"zh_HK", 3076}, {"zh_TW", 1028},   {"zh_CN", 2052},  {"zh_SG", 4100},  {"zh_MO", 5124},
+      {"zh", 2052},    {"zh_Hant", 1028}, {"ja_JP", 1041},  {"da_DK", 1030},  {"nl_NL", 1043},
+      {"nl_BE", 2067}, {"nl_SR", 1043},   {"fi_FI", 1035},  {"fr_FR", 1036},  {"fr_BE", 2060},
+      {"fr_CA", 3084}, {"fr_CH", 4108},   {"fr_LU", 5132},  {"fr_MC", 6156},  {"fr_SN", 1036},
+      {"de_DE", 1031}, {"de_CH", 2055},   {"de_AT", 3079},  {"de_LU", 4103},  {"de_LI", 5127},
+      {"it_IT", 1040}, {"it_CH", 2064},   {"nb_NO", 1044},  {"nn_NO", 2068},  {"no_NO", 1044},
+      {"pl_PL", 1045}, {"pt_BR", 1046},   {"pt_PT", 2070},  {"pt_AO", 2070},  {"ru_RU", 1049},
+      {"es_ES", 3082}, {"es_MX", 2058},   {"es_AR", 11274}, {"es_PR", 20490}, {"es_US", 3082},
+      {"sv_SE", 1053}, {"sv_FI", 2077},   {"cs_CZ", 1029},  {"th_TH", 1054},  {"en_US", 1033},
+      {"en_GB", 1033}, {"ko_KR", 0},      {"C", 0},
   };
   for (const LocaleCase& c : cases)
     EXPECT_EQ(LanguageIdentifierForLocale(QLocale(QString::fromLatin1(c.name))), c.identifier)
@@ -158,15 +159,12 @@ struct Block {
   const char* burn;
 };
 const Block kBlocks[] = {
-    {31000, "zh_TW", "燒錄(&B)"},     {32000, "zh_CN", "刻录(&B)"},
-    {33000, "ja", "書き込み(&B)"},    {34000, "da", "&Brænd"},
-    {35000, "nl", "&Branden"},         {36000, "fi", "&Polta"},
-    {37000, "fr", "&Graver"},          {38000, "de", "&Brennen"},
-    {39000, "it", "&Masterizza"},      {40000, "nb", "&Brenn"},
-    {41000, "pl", "&Nagraj"},          {42000, "pt", "&Gravar"},
-    {43000, "ru", "&Записать"},        {44000, "es", "&Grabar"},
-    {45000, "sv", "&Bränn"},           {46000, "cs", "&Vypálit"},
-    {47000, "th", "เบิร์น(&B)"},
+    {31000, "zh_TW", "燒錄(&B)"}, {32000, "zh_CN", "刻录(&B)"}, {33000, "ja", "書き込み(&B)"},
+    {34000, "da", "&Brænd"},      {35000, "nl", "&Branden"},    {36000, "fi", "&Polta"},
+    {37000, "fr", "&Graver"},     {38000, "de", "&Brennen"},    {39000, "it", "&Masterizza"},
+    {40000, "nb", "&Brenn"},      {41000, "pl", "&Nagraj"},     {42000, "pt", "&Gravar"},
+    {43000, "ru", "&Записать"},   {44000, "es", "&Grabar"},     {45000, "sv", "&Bränn"},
+    {46000, "cs", "&Vypálit"},    {47000, "th", "เบิร์น(&B)"},
 };
 
 // Texts a language genuinely writes as English does: "&OK" (text 70).
@@ -193,8 +191,7 @@ TEST(LabelLanguageTest, EveryBlockTranslatesEveryUsedText) {
     EXPECT_EQ(LabelLanguageCode(block.stringBase), block.code);
     QTranslator translator;
     QString error;
-    ASSERT_TRUE(LoadLabelTranslation(block.stringBase, translator, &error))
-        << error.toStdString();
+    ASSERT_TRUE(LoadLabelTranslation(block.stringBase, translator, &error)) << error.toStdString();
     EXPECT_EQ(TranslatedLabelText(translator, 28), QString::fromUtf8(block.burn));
     for (int n = 1; n <= 74; ++n) {
       const QString english = EnglishLabelText(n);
@@ -213,6 +210,34 @@ TEST(LabelLanguageTest, EveryBlockTranslatesEveryUsedText) {
       EXPECT_EQ(text.endsWith(u' '), english.endsWith(u' ')) << n;
       EXPECT_FALSE(text.startsWith(u' ')) << n;
     }
+  }
+}
+
+// Installed: <bin>/../share/corvantis/translations. Never installed (this
+// test): also the build tree's folder beside its programs (src/app, src/cli).
+TEST(LabelLanguageTest, TranslationsAreLookedForBesideTheProgramThenInTheBuildTree) {
+  EXPECT_EQ(LabelTranslationDirectories(),
+            QStringList({LABEL_TEST_BUILD_DIR "/src/share/corvantis/translations"}));
+  int argc = 1;
+  char name[] = "label_texts_tests";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  const QString programDir = QCoreApplication::applicationDirPath();
+  EXPECT_EQ(LabelTranslationDirectories(),
+            QStringList({QDir::cleanPath(programDir + "/../share/corvantis/translations"),
+                         LABEL_TEST_BUILD_DIR "/src/share/corvantis/translations"}));
+}
+
+// The sources hold no entry marked unfinished, vanished or obsolete (the build
+// leaves unfinished ones out of the .qm, which the test above then misses).
+TEST(LabelLanguageTest, TranslationSourcesAreFinished) {
+  for (const Block& block : kBlocks) {
+    QFile file(QStringLiteral(LABEL_TEST_SOURCE_DIR "/src/label/translations/corvantis_label_") +
+               QString::fromLatin1(block.code) + QStringLiteral(".ts"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    const QByteArray ts = file.readAll();
+    EXPECT_FALSE(ts.contains("type=\"")) << block.code;
+    EXPECT_EQ(ts.count("<translation>"), 61) << block.code;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "label/editor/glyphring_warning.h"
 
+#include "common/borderless_parts.h"
 #include "common/message_boxes.h"
 #include "common/registry.h"
 #include "common/task_dialog_pictures.h"
@@ -7,24 +8,15 @@
 #include "label/label_language.h"
 
 #include <QCheckBox>
-#include <QEvent>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
-#include <QWindow>
 
 namespace corvantis {
 namespace {
 
 constexpr int kCaptionBarHeight = 25;
 constexpr int kStripHeight = 39;
-const QColor kCaptionBarColour(51, 153, 255);
-const QColor kBorderColour(160, 160, 160);
-const QColor kStripColour(240, 240, 240);
-const QColor kStripBorderColour(213, 213, 213);
 
 // The title is the same in every language.
 const char kNoticeTitle[] = "Notice";
@@ -33,29 +25,6 @@ QString ValueName(NoticeKind kind) {
   return (kind == NoticeKind::CopyDisc ? kInformedCopyDiscValue : kInformedCloseDiscValue)
       .toString();
 }
-
-// A filled panel with a 1-pixel border and, optionally, a caption bar on top.
-class Panel : public QWidget {
- public:
-  Panel(QWidget* parent, QColor fill, QColor border, int captionBarHeight = 0)
-      : QWidget(parent), fill_(fill), border_(border), captionBarHeight_(captionBarHeight) {}
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.fillRect(rect(), fill_);
-    if (captionBarHeight_ > 0) {
-      painter.fillRect(QRect(1, 1, width() - 2, captionBarHeight_), kCaptionBarColour);
-    }
-    painter.setPen(border_);
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
-  }
-
- private:
-  QColor fill_;
-  QColor border_;
-  int captionBarHeight_;
-};
 
 class WarningImage : public QWidget {
  public:
@@ -111,10 +80,11 @@ TGlyphringWarning::TGlyphringWarning(SettingsStore& store, QWidget* owner)
   setFont(font);
   setFixedSize(kWidth, kHeight);
 
-  advMessage_ = new Panel(this, Qt::white, kBorderColour, kCaptionBarHeight);
+  advMessage_ = new FramedPanel(this, Qt::white, kDialogBorderColour, kCaptionBarHeight);
   advMessage_->setObjectName(QStringLiteral("advMessage"));
   advMessage_->setGeometry(0, 0, kWidth, kHeight);
-  advMessage_->installEventFilter(this);
+  // advMessageMouseDown: the left button on the body drags the dialog.
+  new BodyDrag(this, advMessage_);
 
   auto* title = new QLabel(QString::fromLatin1(kNoticeTitle), advMessage_);
   title->setObjectName(QStringLiteral("lblTitle"));
@@ -140,7 +110,7 @@ TGlyphringWarning::TGlyphringWarning(SettingsStore& store, QWidget* owner)
   lblMasterMessage_->setGeometry(50, messageTop, kWidth - 50 - 12,
                                  kHeight - kStripHeight - messageTop - 6);
 
-  auto* strip = new Panel(advMessage_, kStripColour, kStripBorderColour);
+  auto* strip = new FramedPanel(advMessage_, kDialogStripColour, kDialogStripBorderColour);
   strip->setObjectName(QStringLiteral("pnlBottom"));
   strip->setGeometry(0, kHeight - kStripHeight, kWidth, kStripHeight);
   // Presses on the strip are the strip's own: they do not move the window.
@@ -170,44 +140,10 @@ void TGlyphringWarning::cmdOKClick() {
   accept();
 }
 
-void TGlyphringWarning::advMessageMouseDown(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return;
-  // Let the window system move the window as if by its caption; where it
-  // cannot, follow the mouse ourselves.
-  QWindow* window = windowHandle();
-  if (window != nullptr && window->startSystemMove()) return;
-  dragging_ = true;
-  dragOffset_ = event->globalPosition().toPoint() - pos();
-}
-
-bool TGlyphringWarning::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == advMessage_) {
-    switch (event->type()) {
-      case QEvent::MouseButtonPress:
-        advMessageMouseDown(static_cast<QMouseEvent*>(event));
-        return true;
-      case QEvent::MouseMove: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (dragging_ && (mouse->buttons() & Qt::LeftButton)) {
-          move(mouse->globalPosition().toPoint() - dragOffset_);
-        }
-        return true;
-      }
-      case QEvent::MouseButtonRelease:
-        dragging_ = false;
-        return true;
-      default:
-        break;
-    }
-  }
-  return QDialog::eventFilter(watched, event);
-}
-
 void TGlyphringWarning::showEvent(QShowEvent* event) {
   FormShow();
   QDialog::showEvent(event);
-  QScreen* target = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
-  if (target != nullptr) move(target->availableGeometry().center() - rect().center());
+  CentreOnScreen(this);
 }
 
 }  // namespace corvantis

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QPoint>
 #include <QString>
 #include <QStringView>
 
@@ -9,7 +8,6 @@
 
 class QCheckBox;
 class QLabel;
-class QMouseEvent;
 class QPushButton;
 
 namespace corvantis {
@@ -71,13 +69,11 @@ class TGlyphringWarning : public QDialog {
   void SetKind(NoticeKind kind) { kind_ = kind; }
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
   void FormShow();
   void cmdOKClick();
-  void advMessageMouseDown(QMouseEvent* event);
 
   SettingsStore& store_;
   NoticeKind kind_ = NoticeKind::CopyDisc;
@@ -85,8 +81,6 @@ class TGlyphringWarning : public QDialog {
   QLabel* lblMasterMessage_ = nullptr;
   QCheckBox* chkInformed_ = nullptr;
   QPushButton* cmdOK_ = nullptr;
-  bool dragging_ = false;
-  QPoint dragOffset_;
 };
 
 }  // namespace corvantis
