@@ -50,7 +50,7 @@ _corvantis_cli() {
   cur=${line##*[[:space:]]}
   prev=${COMP_WORDS[COMP_CWORD - 1]}
   [[ $prev == : || ${COMP_WORDS[COMP_CWORD]} == : ]] && prev=${line% *} && prev=${prev##*[[:space:]]}
-  local commands="drives media eject erase"
+  local commands="drives media eject erase label"
   local options="--json --virtual-drive --help --version"
 
   if [[ $prev == --virtual-drive ]]; then
@@ -86,6 +86,27 @@ _corvantis_cli() {
     erase)
       if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "--quick --full --yes $options" -- "$cur"))
+      else
+        _corvantis_cli_complete_drive
+      fi ;;
+    label)
+      # The subcommand comes right after "label".
+      local label_commands="preview"
+      if ((COMP_CWORD == i + 1)); then
+        COMPREPLY=($(compgen -W "$label_commands" -- "$cur"))
+        return
+      fi
+      case $prev in
+        --text | --font | --size | --repeat) return ;;
+        --zoom) COMPREPLY=($(compgen -W "1 2 3 4 best" -- "$cur")); return ;;
+        --image | --out)
+          compopt -o filenames 2>/dev/null
+          COMPREPLY=($(compgen -f -- "$cur"))
+          return ;;
+      esac
+      if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "--text --font --size --bold --italic --underline --reverse \
+          --circle --repeat --image --zoom --out $options" -- "$cur"))
       else
         _corvantis_cli_complete_drive
       fi ;;

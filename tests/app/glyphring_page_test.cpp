@@ -13,6 +13,7 @@
 
 #include "app/glyphring_page.h"
 #include "drive/event_hook.h"
+#include "support/recorded_disc.h"
 #include "window_fixture.h"
 
 namespace corvantis {
@@ -20,7 +21,6 @@ namespace {
 
 using virtualdrive::MediumConfig;
 using virtualdrive::MediumKind;
-using virtualdrive::SessionConfig;
 
 // Stands in for the editor window: records how it was opened and what the
 // main window looked like while it was open.
@@ -43,11 +43,7 @@ class FakeEditor final : public LabelEditorHost {
 };
 
 MediumConfig Dvd(MediumKind kind, std::vector<std::uint32_t> sessions, bool finalized = false) {
-  MediumConfig medium;
-  medium.kind = kind;
-  for (std::uint32_t size : sessions) medium.sessions.push_back(SessionConfig{{size}});
-  medium.finalized = finalized;
-  return medium;
+  return testing::RecordedDisc(kind, std::move(sessions), finalized);
 }
 
 struct HookGuard {

@@ -15,6 +15,7 @@
 #include "drive/virtual/virtual_drive_open.h"
 #include "label/disc_watch.h"
 #include "label/label_disc_check.h"
+#include "support/recorded_disc.h"
 
 namespace corvantis {
 namespace {
@@ -70,11 +71,7 @@ class FakeEditor final : public DiscWatchView {
 };
 
 MediumConfig Disc(MediumKind kind, std::vector<std::uint32_t> sessions, bool finalized = false) {
-  MediumConfig medium;
-  medium.kind = kind;
-  for (std::uint32_t size : sessions) medium.sessions.push_back(SessionConfig{{size}});
-  medium.finalized = finalized;
-  return medium;
+  return testing::RecordedDisc(kind, std::move(sessions), finalized);
 }
 
 // The ready-made DVD-R (one session of 1048576 sectors) as the page measured it.

@@ -11,13 +11,13 @@
 #include "drive/virtual/virtual_drive.h"
 #include "drive/virtual/virtual_drive_open.h"
 #include "label/label_disc_check.h"
+#include "support/recorded_disc.h"
 
 namespace corvantis {
 namespace {
 
 using virtualdrive::MediumConfig;
 using virtualdrive::MediumKind;
-using virtualdrive::SessionConfig;
 
 constexpr std::int32_t kDvdBlocks = 2298496;
 // The data area of a single-layer DVD: PSN 030000h to 030000h + 2298496 - 1 =
@@ -26,13 +26,8 @@ constexpr std::int32_t kDvdDataArea = 2298495;
 // 79:59:74, the last possible lead-out start of the ready-made CD-R.
 constexpr std::int32_t kCdLeadOut = 359849;
 
-MediumConfig Dvd(MediumKind kind, std::vector<std::uint32_t> sessions,
-                        bool finalized = false) {
-  MediumConfig medium;
-  medium.kind = kind;
-  for (std::uint32_t size : sessions) medium.sessions.push_back(SessionConfig{{size}});
-  medium.finalized = finalized;
-  return medium;
+MediumConfig Dvd(MediumKind kind, std::vector<std::uint32_t> sessions, bool finalized = false) {
+  return testing::RecordedDisc(kind, std::move(sessions), finalized);
 }
 
 // A virtual drive (the ready-made DVD writer with the label extension) with
