@@ -28,6 +28,7 @@
 #include "drive/virtual/virtual_drive.h"
 #include "drive/virtual/virtual_drive_open.h"
 #include "label/label_disc_check.h"
+#include "support/recorded_disc.h"
 #include "label/editor/glyphring_preview.h"
 
 namespace corvantis {
@@ -523,11 +524,9 @@ TEST_F(GlyphringPreviewTest, PollingTakesANewDyeClassTwoDiscAndTheContrastNotice
   EXPECT_FALSE(editor->BurnButton()->isEnabled());
   EXPECT_EQ(editor->BurnTag(), 0);
 
-  virtualdrive::MediumConfig cd;
-  cd.kind = virtualdrive::MediumKind::CdR;
+  virtualdrive::MediumConfig cd = testing::RecordedDisc(virtualdrive::MediumKind::CdR, {204800});
   cd.atipSubType = 3;
-  cd.atipLeadIn = virtualdrive::MsfTime{97, 26, 66};
-  cd.sessions.push_back(virtualdrive::SessionConfig{{204800}});
+  cd.atipLeadIn = virtualdrive::MsfTime{97, 26, 66};  // a frame ending in 5 or more: dye class 2
   drive->InsertMedium(cd);
   drive->CloseTray();
   clock.Advance(std::chrono::seconds(5));
