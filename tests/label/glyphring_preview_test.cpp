@@ -447,8 +447,13 @@ TEST_F(GlyphringPreviewTest, PressingOnThePreviewTurnsTheHighlightsUntilReleased
   EXPECT_TRUE(editor->RotateTimer().isActive());
   QElapsedTimer waited;
   waited.start();
+  while (editor->HighlightAngle() < 1 && waited.elapsed() < 3000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  // One redraw a tick.
+  const int redraws = editor->RedrawCount();
   while (editor->HighlightAngle() < 3 && waited.elapsed() < 3000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_GE(editor->RedrawCount(), redraws + 2);
   editor->PreviewMouseUp();
   EXPECT_FALSE(editor->RotateTimer().isActive());
   const int turned = editor->HighlightAngle();

@@ -860,7 +860,8 @@ void TGlyphringPreview::cmdCloseMemoClick() {
 // Redraws. Every change asks for a redraw; the asks of one pass of the event
 // loop are served by one redraw.
 
-void TGlyphringPreview::RequestRedraw() {
+void TGlyphringPreview::RequestRedraw(bool designChanged) {
+  designChanged_ = designChanged_ || designChanged;
   if (redrawPending_) return;
   redrawPending_ = true;
   redrawTimer_.start();
@@ -881,15 +882,20 @@ void TGlyphringPreview::RenderLabel() {
   const int scrollX = horizontal->value();
   const int scrollY = vertical->value();
 
-  // A drive that reported no label rows is asked again (not while the
-  // worker uses it).
-  if (disc_.Drive && disc_.MaxLabelRows < 1 && cancelTag_ == 0)
-    disc_.MaxLabelRows = disc_.Drive->LabelRowLimit();
   const LabelDesign design = Design();
-  const LabelRender render = RenderLabelBitmap(design, disc_);
-  labelBitmap_ = render.bitmap;
-  imageBitmap_ = render.pictureBitmap;
-  if (labelBitmap_.isNull()) labelBitmap_ = QImage(render.columns, render.rows, QImage::Format_RGB32);
+  if (designChanged_ || !lastRender_) {
+    // A drive that reported no label rows is asked again (not while the
+    // worker uses it).
+    if (disc_.Drive && disc_.MaxLabelRows < 1 && cancelTag_ == 0)
+      disc_.MaxLabelRows = disc_.Drive->LabelRowLimit();
+    lastRender_ = RenderLabelBitmap(design, disc_);
+    designChanged_ = false;
+    labelBitmap_ = lastRender_->bitmap;
+    imageBitmap_ = lastRender_->pictureBitmap;
+    if (labelBitmap_.isNull())
+      labelBitmap_ = QImage(lastRender_->columns, lastRender_->rows, QImage::Format_RGB32);
+  }
+  const LabelRender& render = *lastRender_;
 
   if (backgroundDirty_) DrawBackground();
   preview_.DrawLabel(render, disc_, design.reverse);
@@ -1087,7 +1093,7 @@ void TGlyphringPreview::tmrRotateTimer() {
   if (rotateDirection_ == 0) return;
   highlightAngle_ = highlightAngle_ % 180 + rotateDirection_;
   backgroundDirty_ = true;
-  RequestRedraw();
+  RequestRedraw(false);  // the same label on the turned background
   FlushRedraw();
   if (rotateDirection_ != 0) tmrRotate_.start();
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "label/disc_geometry.h"
 #include "label/disc_watch.h"
@@ -238,8 +239,9 @@ class TGlyphringPreview final : public QDialog {
   void ShowCapacityPanel(int estimate);
   QString SectorText(std::int64_t sectors) const;
   // Asks for one redraw (label and preview); many asks before the next event
-  // loop pass give one redraw.
-  void RequestRedraw();
+  // loop pass give one redraw. `designChanged` false: the label raster of the
+  // last redraw is drawn again (a turn of the highlights).
+  void RequestRedraw(bool designChanged = true);
   void RenderLabel();
   void DrawBackground();
   void DrawDataArea();
@@ -276,6 +278,8 @@ class TGlyphringPreview final : public QDialog {
   int msgTag_ = 0;
   bool redrawPending_ = false;
   bool backgroundDirty_ = true;
+  bool designChanged_ = true;
+  std::optional<LabelRender> lastRender_;
   bool cancelWaiting_ = false;
   QEventLoop* cancelWait_ = nullptr;  // the cancel wait, while it runs
   int redrawCount_ = 0;
