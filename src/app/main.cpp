@@ -7,6 +7,7 @@
 
 #include "app/corvantis_main.h"
 #include "app/device_monitor.h"
+#include "app/label_editor_host.h"
 #include "app/single_instance.h"
 #include "app/window_options.h"
 #include "app/window_prompts.h"
@@ -124,6 +125,11 @@ int main(int argc, char* argv[]) {
     prompts.ShowError(text, nullptr);
   }
   TCorvantisMain window(context);
+  // The label editor, made once with the window as its owner.
+  GlyphringPreviewContext editorContext;
+  editorContext.settings = context.settings;
+  GlyphringEditorHost labelEditor(editorContext, &window);
+  window.SetLabelEditor(&labelEditor);
   QObject::connect(&instance, &SingleInstance::RestoreRequested, &window,
                    &TCorvantisMain::OnRestoreRequest);
   std::unique_ptr<DeviceMonitor> monitor = MakeSystemDeviceMonitor();

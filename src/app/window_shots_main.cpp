@@ -5,16 +5,27 @@
 //   QT_QPA_PLATFORM=offscreen corvantis-window-shots OUTDIR [VIRTUAL-DRIVE...]
 // The window runs on the named virtual drives (default: dvdr and plain-dvdr),
 // on settings in a temporary folder, as on a first run.
+//
+// Then the label editor on a virtual DVD-R, a CD-R of dye class 1 and one of
+// dye class 2, in English, German and Russian, at scale 1 and 2
+// (editor-<disc>-<language>-<scale>x.png). The language is chosen once per
+// process, so each language and scale is drawn by a run of this program of its
+// own:
+//   corvantis-window-shots --label-editor LANGUAGE-ID OUTDIR
 #include <QApplication>
 #include <QComboBox>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 
 #include <cstdio>
+#include <memory>
 
 #include "app/available_updates_dialog.h"
 #include "app/corvantis_main.h"
@@ -25,7 +36,14 @@
 #include "common/settings_store_linux.h"
 #include "common/task_message_dialog.h"
 #include "common/wall_clock.h"
+#include "drive/atapi_device.h"
+#include "drive/clock.h"
 #include "drive/default_drive_host.h"
+#include "drive/virtual/virtual_drive.h"
+#include "drive/virtual/virtual_drive_open.h"
+#include "label/editor/glyphring_preview.h"
+#include "label/label_disc_check.h"
+#include "label/label_language.h"
 
 using namespace corvantis;
 
@@ -110,11 +128,138 @@ bool Save(QWidget* widget, const QString& path) {
   return saved;
 }
 
+// The editor's boxes, written to the error stream instead.
+class NoEditorPrompts final : public GlyphringPrompts {
+ public:
+  bool AskQuestion(const QString& text, QWidget*) override {
+    std::fprintf(stderr, "question box: %s\n", qPrintable(text));
+    return true;
+  }
+  void ShowError(const QString& text, QWidget*) override {
+    std::fprintf(stderr, "error box: %s\n", qPrintable(text));
+  }
+  void ShowWarning(const QString& text, QWidget*) override {
+    std::fprintf(stderr, "warning box: %s\n", qPrintable(text));
+  }
+  void ShowNotice(int, QWidget*) override {}
+  QString OpenPicture(QWidget*) override { return QString(); }
+};
+
+struct EditorShot {
+  const char* drive;  // ready-made virtual drive
+  const char* text;
+  bool circle;
+  int repeat;  // 0: no repeat
+};
+
+// One language at the scale this process runs at: the editor opened as the
+// Glyphring page opens it, on each of the three discs.
+int LabelEditorShots(int languageId, const QDir& out) {
+  SelectLanguage(languageId);
+  const QString language = LabelLanguageCode(SelectedStringBase()).isEmpty()
+                               ? QStringLiteral("en")
+                               : LabelLanguageCode(SelectedStringBase());
+  const int scale = qRound(qApp->devicePixelRatio());
+  const EditorShot shots[] = {
+      {"dvdr", "Holiday photos 2026", false, 0},
+      {"cdr-dye1", "Corvantis", false, 3},
+      {"cdr-dye2", "Backup - December", true, 0},
+  };
+  QTemporaryDir home;
+  LinuxSettingsStore settings(
+      {home.filePath("user.json"), home.filePath("machine.json"), home.filePath("autostart")});
+  NoEditorPrompts prompts;
+  bool ok = true;
+  for (const EditorShot& shot : shots) {
+    ManualClock clock;
+    auto opened = virtualdrive::OpenVirtualDrive(shot.drive, clock);
+    if (!opened) {
+      std::fprintf(stderr, "%s: %s\n", shot.drive, opened.error.c_str());
+      ok = false;
+      continue;
+    }
+    HostDrive listing = VirtualDriveListing(*opened.drive);
+    std::shared_ptr<virtualdrive::VirtualDrive> drive(std::move(opened.drive));
+    CompositeDriveHost host(nullptr);
+    host.AddExtra(SharedExtraDrive(std::move(listing), drive));
+    AtapiDevice master(clock), label(clock), poll(clock);
+    master.DiscoverDrives(host);
+    label.CopyFrom(master);
+    poll.CopyFrom(master);
+    if (!label.SelectDrive(0) || !poll.SelectDrive(0)) {
+      std::fprintf(stderr, "%s: the drive could not be opened\n", shot.drive);
+      ok = false;
+      continue;
+    }
+    poll.CloseDrive();
+    LabelDiscInfo drives;
+    drives.Drive = &label;
+    drives.PollDrive = &poll;
+    const LabelDiscCheck check = CheckLabelDisc(label, drives);
+    if (!check.Accepted()) {
+      std::fprintf(stderr, "%s: %s\n", shot.drive, check.errorText.c_str());
+      ok = false;
+      continue;
+    }
+    GlyphringPreviewContext context;
+    context.settings = &settings;
+    context.prompts = &prompts;
+    TGlyphringPreview editor(context);
+    editor.BurnButton()->setEnabled(true);
+    editor.TextEdit()->clear();
+    editor.ApplyDisc(&check.record, false);
+    editor.show();
+    editor.TextEdit()->setText(QString::fromLatin1(shot.text));
+    if (shot.circle) editor.CircleButton()->click();
+    if (shot.repeat > 0) {
+      editor.RepeatButton()->click();
+      editor.RepeatEdit()->setText(QString::number(shot.repeat));
+    }
+    editor.FlushRedraw();
+    QApplication::processEvents();
+    editor.DetectDiscTimer().stop();
+    ok = Save(&editor, out.filePath(QStringLiteral("editor-%1-%2-%3x.png")
+                                        .arg(QString::fromLatin1(shot.drive), language)
+                                        .arg(scale))) &&
+         ok;
+    editor.hide();
+  }
+  return ok ? 0 : 1;
+}
+
+// Runs this program once per language and scale for the editor's pictures.
+bool RunLabelEditorShots(const QDir& out) {
+  bool ok = true;
+  for (int languageId : {1033, 1031, 1049}) {
+    for (int scale : {1, 2}) {
+      QProcess run;
+      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+      environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+      run.setProcessEnvironment(environment);
+      run.setProcessChannelMode(QProcess::ForwardedChannels);
+      run.start(QApplication::applicationFilePath(),
+                {QStringLiteral("--label-editor"), QString::number(languageId), out.path()});
+      if (!run.waitForFinished(120000) || run.exitStatus() != QProcess::NormalExit ||
+          run.exitCode() != 0) {
+        std::fprintf(stderr, "the label editor pictures for language %d at scale %d failed\n",
+                     languageId, scale);
+        ok = false;
+      }
+    }
+  }
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   const QStringList args = QApplication::arguments().mid(1);
+  if (args.size() == 3 && args[0] == QStringLiteral("--label-editor")) {
+    const QDir editorOut(args[2]);
+    if (!QDir().mkpath(editorOut.path())) return 1;
+    return LabelEditorShots(args[1].toInt(), editorOut);
+  }
   if (args.isEmpty()) {
     std::fputs("usage: corvantis-window-shots OUTDIR [VIRTUAL-DRIVE...]\n", stderr);
     return 2;
@@ -176,5 +321,6 @@ int main(int argc, char* argv[]) {
     QApplication::processEvents();
     ok = Save(&dialog, out.filePath("available-updates.png")) && ok;
   }
+  ok = RunLabelEditorShots(out) && ok;
   return ok ? 0 : 1;
 }

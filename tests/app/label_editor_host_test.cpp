@@ -1,0 +1,70 @@
+// The label editor as the Glyphring page opens it, on the offscreen platform.
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/label_editor_host.h"
+#include "common/settings_store_linux.h"
+
+namespace corvantis {
+namespace {
+
+class AnsweringPrompts final : public GlyphringPrompts {
+ public:
+  bool AskQuestion(const QString& text, QWidget*) override {
+    questions.push_back(text);
+    return true;
+  }
+  void ShowError(const QString&, QWidget*) override {}
+  void ShowWarning(const QString&, QWidget*) override {}
+  void ShowNotice(int, QWidget*) override {}
+  QString OpenPicture(QWidget*) override { return QString(); }
+  std::vector<QString> questions;
+};
+
+TEST(LabelEditorHostTest, ShowEditorAppliesTheDiscAndReturnsWhenTheEditorIsClosed) {
+  QTemporaryDir home;
+  LinuxSettingsStore settings(
+      {home.filePath("user.json"), home.filePath("machine.json"), home.filePath("autostart")});
+  AnsweringPrompts prompts;
+  QWidget mainWindow;
+  GlyphringPreviewContext context;
+  context.settings = &settings;
+  context.prompts = &prompts;
+  GlyphringEditorHost host(context, &mainWindow);
+  TGlyphringPreview* editor = host.Editor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->parent(), &mainWindow);
+  editor->TextEdit()->setText(QStringLiteral("last time's design"));
+  editor->BurnButton()->setEnabled(false);
+
+  LabelDiscInfo disc;
+  disc.MediaType = 19;
+  disc.Capacity = 2298496;
+  disc.NextWritable = 1000000;
+  disc.Is120mm = true;
+  disc.MaxLabelRows = 480;
+  bool seenOpen = false;
+  QTimer::singleShot(0, editor, [&] {
+    seenOpen = editor->isVisible() && editor->isModal();
+    EXPECT_TRUE(editor->BurnButton()->isEnabled());
+    EXPECT_TRUE(editor->TextEdit()->text().isEmpty());
+    EXPECT_EQ(editor->Disc().Capacity, 2298496);
+    EXPECT_TRUE(editor->DetectDiscTimer().isActive());
+    editor->CancelButton()->click();
+  });
+  host.ShowEditor(disc);
+  EXPECT_TRUE(seenOpen);
+  EXPECT_FALSE(editor->isVisible());
+  EXPECT_FALSE(editor->DetectDiscTimer().isActive());
+  EXPECT_EQ(prompts.questions, std::vector<QString>{QStringLiteral("Do you want to quit editing?")});
+}
+
+}  // namespace
+}  // namespace corvantis
