@@ -167,7 +167,7 @@ TEST_F(LabelCommandTest, WrongUsageIsRefusedBeforeTheDriveIsTouched) {
   };
   const std::string out = Out("u.png");
   const std::vector<Case> cases = {
-      {{"label"}, "'label' needs a subcommand (preview; try --help)"},
+      {{"label"}, "'label' needs a subcommand (preview, burn; try --help)"},
       {{"label", "paint"}, "'label' has no subcommand \"paint\""},
       {{"label", "preview", "0", "--out", out}, "needs the label's text (--text TEXT)"},
       {{"label", "preview", "--text", "a", "--out", out}, "needs the drive"},

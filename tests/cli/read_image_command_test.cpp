@@ -40,7 +40,10 @@ bool Has(const std::string& text, const std::string& part) {
 class ReadImageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) / "read-image";
+    // One folder per test: ctest runs the cases of this file side by side.
+    dir_ = fs::path(::testing::TempDir()) /
+           (std::string("read-image-") +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

@@ -191,8 +191,10 @@ TEST(BurnRunner, GoingAwayWhileBurningStopsTheWorker) {
     BurnRunner runner;
     ASSERT_TRUE(runner.Start(rig.device, LabelImage(40, 20), 19, true));
   }
+  // The runner's end joined the worker, which cleared the label bit on its way
+  // out. Where the stop landed (among the rows or in the burn wait) depends on
+  // how the two threads were scheduled, so no label content is asserted.
   EXPECT_FALSE(rig.drive->LabelEnabled());
-  EXPECT_TRUE(rig.drive->GetMedium()->Labels().empty()) << "stopped after the first row";
 }
 
 }  // namespace

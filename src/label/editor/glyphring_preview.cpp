@@ -35,6 +35,7 @@
 #include "drive/atapi_device.h"
 #include "label/disc_geometry.h"
 #include "label/disc_preview.h"
+#include "label/burn_image.h"
 #include "label/editor/burn_runner.h"
 #include "label/editor/glyphring_warning.h"
 #include "label/label_language.h"
@@ -1000,7 +1001,7 @@ void TGlyphringPreview::cmdBurnClick() {
   SetStatusText(QString());
   SetStatusText(LabelText(50));
   // The innermost ring first; burned pixels bright.
-  labelBitmap_ = BurnRunner::PrepareLabelImage(labelBitmap_, chkReverse_->isChecked());
+  labelBitmap_ = PrepareLabelImage(labelBitmap_, chkReverse_->isChecked());
   SetBurnControlsEnabled(false);
   tmrDetectDisc_.stop();
   GlyphringBurnRequest request;
