@@ -26,6 +26,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "app/available_updates_dialog.h"
 #include "app/corvantis_main.h"
@@ -41,6 +42,7 @@
 #include "drive/default_drive_host.h"
 #include "drive/virtual/virtual_drive.h"
 #include "drive/virtual/virtual_drive_open.h"
+#include "label/burn_worker.h"
 #include "label/editor/glyphring_preview.h"
 #include "label/label_disc_check.h"
 #include "label/label_language.h"
@@ -152,6 +154,20 @@ struct EditorShot {
   int repeat;  // 0: no repeat
 };
 
+// Stands in for the burn runner in the pictures: the editor in the middle of
+// a burn, with the status and progress the worker posts during the burn wait.
+class ShotBurner final : public GlyphringBurner {
+ public:
+  bool Start(const GlyphringBurnRequest& request, TGlyphringPreview& editor) override {
+    const int rows = request.bitmap.height();
+    editor.SetStatusText(LabelText(burn_text::kBurning) +
+                         QString::fromStdString(burn_text::ElapsedSuffix(83)));
+    editor.SetProgress(rows * 2 / 5, rows + 1);
+    return true;
+  }
+  void RequestStop() override {}
+};
+
 // One language at the scale this process runs at: the editor opened as the
 // Glyphring page opens it, on each of the three discs.
 int LabelEditorShots(int languageId, const QDir& out) {
@@ -201,9 +217,12 @@ int LabelEditorShots(int languageId, const QDir& out) {
       ok = false;
       continue;
     }
+    ShotBurner burner;
     GlyphringPreviewContext context;
     context.settings = &settings;
     context.prompts = &prompts;
+    context.burner = &burner;
+    context.ctrlHeld = [] { return false; };
     TGlyphringPreview editor(context);
     editor.BurnButton()->setEnabled(true);
     editor.TextEdit()->clear();
@@ -222,6 +241,15 @@ int LabelEditorShots(int languageId, const QDir& out) {
                                         .arg(QString::fromLatin1(shot.drive), language)
                                         .arg(scale))) &&
          ok;
+    if (std::string(shot.drive) == "dvdr") {
+      editor.BurnButton()->click();
+      QApplication::processEvents();
+      ok = Save(&editor, out.filePath(QStringLiteral("editor-burning-%1-%2-%3x.png")
+                                          .arg(QString::fromLatin1(shot.drive), language)
+                                          .arg(scale))) &&
+           ok;
+      editor.WorkerDone(1098);
+    }
     editor.hide();
   }
   return ok ? 0 : 1;

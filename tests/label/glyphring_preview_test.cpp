@@ -330,6 +330,13 @@ TEST_F(GlyphringPreviewTest, BurnHandsOverThePreparedLabelAndWorkerDoneReportsTh
   EXPECT_TRUE(editor->BurnButton()->isEnabled());
   EXPECT_TRUE(editor->TextEdit()->isEnabled());
   EXPECT_TRUE(editor->DetectDiscTimer().isActive());
+
+  // Burn again after the failure, without a change: the same label goes out,
+  // not the prepared one prepared a second time (flipped back, ink dark).
+  EXPECT_EQ(editor->LabelBitmap(), designed);
+  editor->BurnButton()->click();
+  ASSERT_EQ(burner_.requests.size(), 2u);
+  EXPECT_EQ(burner_.requests[1].bitmap, burner_.requests[0].bitmap);
 }
 
 TEST_F(GlyphringPreviewTest, ClosingDuringABurnAsksToCancelWaitsForTheWorkerThenAsksToQuit) {

@@ -1000,13 +1000,14 @@ void TGlyphringPreview::cmdBurnClick() {
   }
   SetStatusText(QString());
   SetStatusText(LabelText(50));
-  // The innermost ring first; burned pixels bright.
-  labelBitmap_ = PrepareLabelImage(labelBitmap_, chkReverse_->isChecked());
+  // The innermost ring first; burned pixels bright. The design itself stays as
+  // it is, so a second burn after a failed one sends the same label.
+  const QImage prepared = PrepareLabelImage(labelBitmap_, chkReverse_->isChecked());
   SetBurnControlsEnabled(false);
   tmrDetectDisc_.stop();
   GlyphringBurnRequest request;
   request.drive = disc_.Drive;
-  request.bitmap = labelBitmap_;
+  request.bitmap = prepared;
   request.mediaType = disc_.MediaType;
   request.leaveOpen = !chkCloseDisc_->isChecked();
   cancelTag_ = 1;
