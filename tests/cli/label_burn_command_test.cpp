@@ -44,7 +44,11 @@ bool Has(const std::string& text, const std::string& part) {
 class LabelBurnCliTest : public ::testing::Test {
  protected:
   std::string Disc(const std::string& medium) {
-    const fs::path file = fs::path(::testing::TempDir()) / "label-burn.vdrive";
+    // One file per test: ctest runs the cases of this file side by side.
+    const fs::path file =
+        fs::path(::testing::TempDir()) /
+        (std::string("label-burn-") +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".vdrive");
     std::ofstream(file) << "drive = dvd-writer\nextensions = label\nlabel-rows = 480\n" << medium;
     return file.string();
   }

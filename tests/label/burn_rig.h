@@ -111,7 +111,10 @@ inline std::string WriterWith(const std::string& medium) {
 // low byte, then `patch` may change it.
 inline std::string MakeImage(const std::string& name, std::uint32_t sectors,
                              const std::function<void(std::uint32_t, std::uint8_t*)>& patch = {}) {
-  const auto path = std::filesystem::path(::testing::TempDir()) / name;
+  // Named after the test too: ctest runs the cases side by side.
+  const auto path =
+      std::filesystem::path(::testing::TempDir()) /
+      (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" + name);
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   std::vector<std::uint8_t> sector(2048);
   for (std::uint32_t s = 0; s < sectors; ++s) {
