@@ -35,6 +35,7 @@
 #include "app/update_page.h"
 #include "app/web_message_panel.h"
 #include "app/window_prompts.h"
+#include "common/page_title.h"
 #include "drive/os_info.h"
 #include "update/firmware_section.h"
 #include "update/update_settings.h"
@@ -70,16 +71,6 @@ constexpr const char* kModeCaptions[4] = {
 };
 constexpr const char* kModeNames[4] = {"optManualDownload", "optHalfDownload", "optAutoDownload",
                                        "optNeverDownload"};
-
-QLabel* PageTitle(const QString& text, QWidget* parent) {
-  auto* title = new QLabel(text, parent);
-  title->setObjectName(QStringLiteral("pageTitle"));
-  QFont big = title->font();
-  big.setPointSizeF(big.pointSizeF() * 1.3);
-  big.setBold(true);
-  title->setFont(big);
-  return title;
-}
 
 }  // namespace
 

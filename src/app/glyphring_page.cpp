@@ -9,6 +9,7 @@
 
 #include "app/drive_lists.h"
 #include "app/window_prompts.h"
+#include "common/page_title.h"
 #include "drive/atapi_device.h"
 
 namespace corvantis {
@@ -21,12 +22,7 @@ GlyphringPage::GlyphringPage(QWidget* parent)
   cboGlyphringDrive_->setObjectName(QStringLiteral("cboGlyphringDrive"));
   chkGlyphringPreview_->setObjectName(QStringLiteral("chkGlyphringPreview"));
 
-  auto* title = new QLabel(QString::fromLatin1(kTitle), this);
-  title->setObjectName(QStringLiteral("pageTitle"));
-  QFont big = title->font();
-  big.setPointSizeF(big.pointSizeF() * 1.3);
-  big.setBold(true);
-  title->setFont(big);
+  QLabel* title = PageTitle(QString::fromLatin1(kTitle), this);
 
   auto* grid = new QGridLayout;
   grid->addWidget(new QLabel(QStringLiteral("Select a Glyphring-Ready drive : "), this), 0, 0);

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "common/message_boxes.h"
+#include "common/page_title.h"
 #include "drive/atapi_device.h"
 
 namespace corvantis {
@@ -117,12 +118,7 @@ NullsweepPage::NullsweepPage(QWidget* parent)
   cmdQuickErase_->setObjectName(QStringLiteral("cmdQuickErase"));
   cmdFullErase_->setObjectName(QStringLiteral("cmdFullErase"));
 
-  auto* title = new QLabel(QString::fromLatin1(kTitle), this);
-  title->setObjectName(QStringLiteral("pageTitle"));
-  QFont big = title->font();
-  big.setPointSizeF(big.pointSizeF() * 1.3);
-  big.setBold(true);
-  title->setFont(big);
+  QLabel* title = PageTitle(QString::fromLatin1(kTitle), this);
 
   auto* grid = new QGridLayout;
   grid->addWidget(new QLabel(QStringLiteral("Select a Nullsweep capable drive : "), this), 0, 0);
