@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -17,6 +18,10 @@ class FirstPaintReporter final : public QObject {
       std::fprintf(stderr, "first-paint-epoch-ns %lld\n",
                    static_cast<long long>(std::chrono::nanoseconds(now).count()));
       watched->removeEventFilter(this);
+      // As the window program does: "quit" ends right after the first paint.
+      if (qEnvironmentVariable("CORVANTIS_REPORT_FIRST_PAINT") == QLatin1String("quit"))
+        QMetaObject::invokeMethod(
+            qApp, [] { std::_Exit(0); }, Qt::QueuedConnection);
     }
     return false;
   }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/corvantis_main.h"
 #include "app/device_monitor.h"
@@ -27,7 +28,8 @@ namespace {
 
 // With CORVANTIS_REPORT_FIRST_PAINT set, the moment the window is first painted
 // goes to the error stream as "first-paint-epoch-ns N" (bench/window_startup.sh
-// measures the start-up with it).
+// measures the start-up with it). Set to "quit", the program also ends right
+// after that paint (for profiling the start alone).
 class FirstPaintReporter final : public QObject {
  public:
   using QObject::QObject;
@@ -37,6 +39,9 @@ class FirstPaintReporter final : public QObject {
       std::fprintf(stderr, "first-paint-epoch-ns %lld\n",
                    static_cast<long long>(std::chrono::nanoseconds(now).count()));
       watched->removeEventFilter(this);
+      if (qEnvironmentVariable("CORVANTIS_REPORT_FIRST_PAINT") == QLatin1String("quit"))
+        QMetaObject::invokeMethod(
+            qApp, [] { std::_Exit(0); }, Qt::QueuedConnection);
     }
     return false;
   }
