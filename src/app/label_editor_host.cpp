@@ -7,23 +7,34 @@ namespace corvantis {
 
 GlyphringEditorHost::GlyphringEditorHost(const GlyphringPreviewContext& context,
                                          QWidget* mainWindow)
-    : editor_(new TGlyphringPreview(context, mainWindow)) {}
+    : context_(context), mainWindow_(mainWindow), hasOwner_(mainWindow != nullptr) {}
 
 GlyphringEditorHost::~GlyphringEditorHost() {
   // Without an owner the editor is this object's to free.
   if (editor_ && !editor_->parent()) delete editor_.data();
 }
 
+TGlyphringPreview* GlyphringEditorHost::Editor() {
+  // Made once: after its owner has freed it there is no window to show it on.
+  if (!made_) {
+    made_ = true;
+    if (hasOwner_ && !mainWindow_) return nullptr;
+    editor_ = new TGlyphringPreview(context_, mainWindow_);
+  }
+  return editor_;
+}
+
 void GlyphringEditorHost::ShowEditor(const LabelDiscInfo& disc) {
-  if (!editor_) return;
-  editor_->BurnButton()->setEnabled(true);
-  editor_->TextEdit()->clear();
-  editor_->ApplyDisc(&disc, false);
-  editor_->exec();
+  TGlyphringPreview* editor = Editor();
+  if (editor == nullptr) return;
+  editor->BurnButton()->setEnabled(true);
+  editor->TextEdit()->clear();
+  editor->ApplyDisc(&disc, false);
+  editor->exec();
 }
 
 void GlyphringEditorHost::ShowEditorWithoutDisc() {
-  if (editor_) editor_->exec();
+  if (TGlyphringPreview* editor = Editor()) editor->exec();
 }
 
 void GlyphringEditorHost::HideEditor() {

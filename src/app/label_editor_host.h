@@ -8,21 +8,30 @@
 namespace corvantis {
 
 // The label editor window as the Glyphring page opens it. The editor is made
-// once, owned by the main window, and kept for the life of the process; each
-// opening hands it the disc and shows it modally, closing hides it.
+// on its first opening (building it lists the fonts and loads its pictures,
+// which the window's start has no use for), owned by the main window, and
+// kept for the life of the process; each opening hands it the disc and shows
+// it modally, closing hides it.
 class GlyphringEditorHost final : public LabelEditorHost {
  public:
   GlyphringEditorHost(const GlyphringPreviewContext& context, QWidget* mainWindow);
   ~GlyphringEditorHost() override;
 
-  // Null once the main window (its owner) is gone.
-  TGlyphringPreview* Editor() const { return editor_; }
+  // The editor, made on the first call; null once the main window (its
+  // owner) is gone.
+  TGlyphringPreview* Editor();
+  // Whether the editor has been made yet.
+  bool EditorMade() const { return made_; }
 
   void ShowEditor(const LabelDiscInfo& disc) override;
   void ShowEditorWithoutDisc() override;
   void HideEditor() override;
 
  private:
+  GlyphringPreviewContext context_;
+  QPointer<QWidget> mainWindow_;
+  bool hasOwner_;
+  bool made_ = false;
   QPointer<TGlyphringPreview> editor_;
 };
 

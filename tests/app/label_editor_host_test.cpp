@@ -38,7 +38,12 @@ TEST(LabelEditorHostTest, ShowEditorAppliesTheDiscAndReturnsWhenTheEditorIsClose
   context.settings = &settings;
   context.prompts = &prompts;
   GlyphringEditorHost host(context, &mainWindow);
+  // Nothing of the editor exists until it is first needed.
+  EXPECT_FALSE(host.EditorMade());
+  EXPECT_TRUE(mainWindow.findChildren<TGlyphringPreview*>().isEmpty());
   TGlyphringPreview* editor = host.Editor();
+  EXPECT_TRUE(host.EditorMade());
+  EXPECT_EQ(host.Editor(), editor);
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->parent(), &mainWindow);
   editor->TextEdit()->setText(QStringLiteral("last time's design"));
@@ -64,6 +69,22 @@ TEST(LabelEditorHostTest, ShowEditorAppliesTheDiscAndReturnsWhenTheEditorIsClose
   EXPECT_FALSE(editor->isVisible());
   EXPECT_FALSE(editor->DetectDiscTimer().isActive());
   EXPECT_EQ(prompts.questions, std::vector<QString>{QStringLiteral("Do you want to quit editing?")});
+}
+
+TEST(LabelEditorHostTest, NoEditorIsMadeOnceTheMainWindowIsGone) {
+  QTemporaryDir home;
+  LinuxSettingsStore settings(
+      {home.filePath("user.json"), home.filePath("machine.json"), home.filePath("autostart")});
+  AnsweringPrompts prompts;
+  GlyphringPreviewContext context;
+  context.settings = &settings;
+  context.prompts = &prompts;
+  auto* mainWindow = new QWidget;
+  GlyphringEditorHost host(context, mainWindow);
+  delete mainWindow;
+  EXPECT_EQ(host.Editor(), nullptr);
+  host.ShowEditorWithoutDisc();  // returns at once: there is nothing to show
+  EXPECT_EQ(host.Editor(), nullptr);
 }
 
 }  // namespace
