@@ -100,13 +100,13 @@ std::uint32_t AtapiDevice::CommandTimeoutSeconds() const {
   return static_cast<std::uint32_t>(commandTimeout_);
 }
 
-bool AtapiDevice::EnsureBuffer(std::unique_ptr<std::uint8_t[]>& buffer, std::uint32_t& capacity,
+bool AtapiDevice::EnsureBuffer(DataBuffer& buffer, std::uint32_t& capacity,
                                std::uint32_t size) {
   if (buffer && capacity >= size) return true;
   buffer.reset();
   capacity = 0;
   if (size > kMaxBufferSize) return false;
-  buffer.reset(new (std::nothrow) std::uint8_t[size == 0 ? 1 : size]());
+  buffer.reset(static_cast<std::uint8_t*>(std::calloc(size == 0 ? 1 : size, 1)));
   if (!buffer) return false;
   capacity = size;
   return true;

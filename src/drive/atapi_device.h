@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -343,7 +344,13 @@ class AtapiDevice {
                                          std::uint32_t end1, std::uint32_t end0);
 
  private:
-  bool EnsureBuffer(std::unique_ptr<std::uint8_t[]>& buffer, std::uint32_t& capacity,
+  // Reply and send buffers come zeroed from calloc: large ones are fresh pages
+  // that take no memory until a command writes into them.
+  struct FreeBuffer {
+    void operator()(std::uint8_t* buffer) const noexcept { std::free(buffer); }
+  };
+  using DataBuffer = std::unique_ptr<std::uint8_t[], FreeBuffer>;
+  bool EnsureBuffer(DataBuffer& buffer, std::uint32_t& capacity,
                     std::uint32_t size);
   // Ends a command that never reached a transport (bad request, no drive).
   bool FailWithoutSending(const CommandBlock& cdb, SystemRefusal refusal, std::string detail);
@@ -363,8 +370,8 @@ class AtapiDevice {
   std::int16_t lun_ = -1;
   std::int16_t path_ = -1;
 
-  std::unique_ptr<std::uint8_t[]> inBuffer_;
-  std::unique_ptr<std::uint8_t[]> outBuffer_;
+  DataBuffer inBuffer_;
+  DataBuffer outBuffer_;
   std::uint32_t inCapacity_ = 0;
   std::uint32_t outCapacity_ = 0;
   std::uint8_t noDataScratch_[kNoDataScratchSize] = {};
