@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "hostdev/device_manager_platform.h"
@@ -254,8 +253,10 @@ DevMgrTrace::DevMgrTrace(std::string folder) : folder_(std::move(folder)) {
   std::error_code ec;
   std::filesystem::create_directories(folder_, ec);
   std::filesystem::remove(StepPath(), ec);
-  std::ofstream main(MainPath(), std::ios::trunc);
-  if (main) main << "Constructor ok \n";
+  if (std::FILE* main = std::fopen(MainPath().c_str(), "w")) {
+    std::fputs("Constructor ok \n", main);
+    std::fclose(main);
+  }
 }
 
 std::string DevMgrTrace::MainPath() const {
@@ -275,8 +276,12 @@ void DevMgrTrace::Step(const std::string& line) const {
 
 void DevMgrTrace::Append(const std::string& path, const std::string& line) const {
   if (path.empty()) return;
-  std::ofstream out(path, std::ios::app);
-  if (out) out << line;
+  // Plain C writes: the stream classes would bring their locale machinery
+  // into the program's start for a few trace lines.
+  if (std::FILE* out = std::fopen(path.c_str(), "a")) {
+    std::fwrite(line.data(), 1, line.size(), out);
+    std::fclose(out);
+  }
 }
 
 TDevMgr::TDevMgr(DeviceManagerOptions options)

@@ -28,9 +28,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "hostdev/device_manager.h"
 #include "hostdev/device_manager_platform.h"
@@ -80,6 +78,21 @@ std::optional<PciAddress> ParsePciName(const std::string& name) {
   address.function = static_cast<unsigned>(std::stoul(name.substr(11, 1), nullptr, 16));
   if (address.device > 0x1f || address.function > 7) return std::nullopt;
   return address;
+}
+
+// The words of a line, split at spaces and tabs.
+std::vector<std::string> SplitBlanks(const std::string& line) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while (true) {
+    at = line.find_first_not_of(" \t", at);
+    if (at == std::string::npos) break;
+    const std::size_t end = line.find_first_of(" \t", at);
+    words.push_back(line.substr(at, end - at));
+    if (end == std::string::npos) break;
+    at = end;
+  }
+  return words;
 }
 
 std::optional<std::uint64_t> ParseHex64(const std::string& text) {
@@ -178,18 +191,16 @@ class LinuxDevMgrPlatform final : public DevMgrPlatform {
     trace_.Step("<< ========== Enter GetDevInstConfig ========== >>\n");
     resource = tMyIOResource{};
     trace_.Step(" Read " + file + "\n");
-    std::ifstream in(sysfs_.Host(file));
-    if (!in) {
+    const auto lines = sysfs_.ReadLines(file, kBarLines);
+    if (!lines) {
       trace_.Step(TraceFormat(" Return error code = %lX\n", static_cast<unsigned long>(ENOENT)));
       return ConfigResult::NoRanges;
     }
     bool added = false;
-    std::string line;
-    for (std::size_t bar = 0; bar < kBarLines && std::getline(in, line); ++bar) {
-      std::istringstream fields(line);
-      std::string start, end, flags;
-      fields >> start >> end >> flags;
-      const auto s = ParseHex64(start), e = ParseHex64(end), f = ParseHex64(flags);
+    for (const std::string& line : *lines) {
+      const std::vector<std::string> fields = SplitBlanks(line);
+      if (fields.size() < 3) continue;
+      const auto s = ParseHex64(fields[0]), e = ParseHex64(fields[1]), f = ParseHex64(fields[2]);
       if (!s || !e || !f) continue;
       if (*f & kResourceIo) {
         added |= AddAllocatedRange(resource, false, *s, *e);
@@ -429,13 +440,11 @@ class LinuxDevMgrPlatform final : public DevMgrPlatform {
     std::snprintf(deviceText, sizeof deviceText, "%04x", static_cast<unsigned>(device));
     std::string names;
     for (const char* file : kPciIdFiles) {
-      std::ifstream in(sysfs_.Host(file));
-      if (!in) continue;
       bool inVendor = false;
-      for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#') continue;
+      const bool read = sysfs_.ForEachLine(file, [&](const std::string& line) {
+        if (line.empty() || line[0] == '#') return true;
         if (line[0] != '\t') {
-          if (inVendor) break;
+          if (inVendor) return false;
           if (line.size() > 6 && line.compare(0, 4, vendorText) == 0 && line[4] == ' ') {
             inVendor = true;
             names = line.substr(6);
@@ -443,10 +452,11 @@ class LinuxDevMgrPlatform final : public DevMgrPlatform {
         } else if (inVendor && line.size() > 7 && line.compare(1, 4, deviceText) == 0 &&
                    line[5] == ' ') {
           names += " " + line.substr(7);
-          break;
+          return false;
         }
-      }
-      break;
+        return true;
+      });
+      if (read) break;
     }
     pciNames_[key] = names;
     return names;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
+#include <cstdio>
 #include <system_error>
 
 namespace corvantis {
@@ -22,15 +22,48 @@ std::string SysfsReader::Host(const std::string& systemPath) const {
 std::optional<std::string> SysfsReader::ReadAttribute(const std::string& systemPath) const {
   std::error_code ec;
   if (!fs::is_regular_file(Host(systemPath), ec)) return std::nullopt;
-  std::ifstream in(Host(systemPath));
-  if (!in) return std::nullopt;
-  std::string line;
-  std::getline(in, line);
-  if (in.bad()) return std::nullopt;
+  const auto lines = ReadLines(systemPath, 1);
+  if (!lines) return std::nullopt;
+  const std::string line = lines->empty() ? std::string() : lines->front();
   const auto first = line.find_first_not_of(" \t\r\n");
   if (first == std::string::npos) return std::string();
   const auto last = line.find_last_not_of(" \t\r\n");
   return line.substr(first, last - first + 1);
+}
+
+bool SysfsReader::ForEachLine(const std::string& systemPath,
+                              const std::function<bool(const std::string&)>& visit) const {
+  // Plain C reads: the stream classes would bring their locale machinery
+  // into the program's start for a few short files.
+  std::FILE* file = std::fopen(Host(systemPath).c_str(), "r");
+  if (file == nullptr) return false;
+  std::string line;
+  char chunk[512];
+  bool going = true;
+  while (going && std::fgets(chunk, sizeof chunk, file) != nullptr) {
+    line += chunk;
+    if (line.back() != '\n') continue;  // the rest of a long line follows
+    line.pop_back();
+    going = visit(line);
+    line.clear();
+  }
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) return false;
+  if (going && !line.empty()) visit(line);  // a last line without its end
+  return true;
+}
+
+std::optional<std::vector<std::string>> SysfsReader::ReadLines(const std::string& systemPath,
+                                                               std::size_t maxLines) const {
+  std::vector<std::string> lines;
+  if (maxLines == 0) return lines;
+  const bool read = ForEachLine(systemPath, [&](const std::string& line) {
+    lines.push_back(line);
+    return lines.size() < maxLines;
+  });
+  if (!read) return std::nullopt;
+  return lines;
 }
 
 std::optional<std::string> SysfsReader::Resolve(const std::string& systemPath) const {

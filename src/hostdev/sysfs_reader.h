@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,14 @@ class SysfsReader {
 
   // Names of the entries of a directory, sorted; empty when it cannot be read.
   std::vector<std::string> List(const std::string& systemPath) const;
+  // The first `maxLines` lines of a file (without their line ends); nothing
+  // when it cannot be read.
+  std::optional<std::vector<std::string>> ReadLines(const std::string& systemPath,
+                                                    std::size_t maxLines) const;
+  // Hands each line of a file (without its line end) to `visit` until it
+  // returns false or the file ends; false when the file cannot be read.
+  bool ForEachLine(const std::string& systemPath,
+                   const std::function<bool(const std::string&)>& visit) const;
 
   bool Exists(const std::string& systemPath) const;
 

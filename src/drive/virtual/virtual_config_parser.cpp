@@ -1,16 +1,19 @@
 #include "drive/virtual/virtual_config_parser.h"
 
+#include "drive/virtual/regular_file.h"
 #include "drive/virtual/virtual_medium.h"
 
 #include <charconv>
+#include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <vector>
 
 namespace corvantis::virtualdrive {
 namespace {
+
+// Far more than any description needs.
+constexpr std::uint64_t kMaxDescriptionBytes = 1 << 20;
 
 std::string_view Trim(std::string_view s) {
   const auto first = s.find_first_not_of(" \t\r");
@@ -47,10 +50,14 @@ std::optional<std::uint64_t> ParseUnsigned(std::string_view s) {
 }
 
 std::optional<double> ParseSeconds(std::string_view s) {
-  std::istringstream in{std::string(s)};
+  // A plain decimal number of seconds ("1.5", "0", ".25", "2e-3").
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   double v = 0;
-  in >> v;
-  if (!in || !in.eof() || v < 0) return std::nullopt;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (s.empty() || ec != std::errc() || end != s.data() + s.size() || !(v >= 0) ||
+      !std::isfinite(v)) {
+    return std::nullopt;
+  }
   return v;
 }
 
@@ -299,12 +306,15 @@ ParseResult ParseVirtualConfig(std::string_view text, const std::string& source,
 }
 
 ParseResult LoadVirtualConfigFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {std::nullopt, path + ": cannot open the file"};
-  std::ostringstream text;
-  text << in.rdbuf();
+  // A description is a few lines; a FIFO or a device named here is refused
+  // rather than waited on or read without end.
+  std::string text;
+  std::string error;
+  if (!ReadSmallRegularFile(path, kMaxDescriptionBytes, text, &error)) {
+    return {std::nullopt, path + ": cannot read the file (" + error + ")"};
+  }
   const auto base = std::filesystem::path(path).parent_path().string();
-  return ParseVirtualConfig(text.str(), path, base);
+  return ParseVirtualConfig(text, path, base);
 }
 
 }  // namespace corvantis::virtualdrive

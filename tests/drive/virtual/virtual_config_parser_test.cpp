@@ -63,6 +63,32 @@ TEST(VirtualConfigParser, ErrorsNameFileLineAndProblem) {
   }
 }
 
+TEST(VirtualConfigParser, DurationsArePlainNumbersOfZeroOrMore) {
+  const struct {
+    const char* value;
+    double seconds;  // below 0: refused
+  } cases[] = {
+      {"0", 0.0},      {"1.5", 1.5},    {".25", 0.25},  {"2e-3", 0.002}, {"+4", 4.0},
+      {"-1", -1},      {"nan", -1},     {"inf", -1},    {"infinity", -1}, {"1.5s", -1},
+      {"0x10", -1},    {"1e400", -1},   {"1,5", -1},    {"- 1", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const auto parsed = ParseVirtualConfig(
+        std::string("drive = dvd-writer\nspin-up-seconds = ") + c.value + "\nmedium = none\n",
+        "d.vdrive", "");
+    if (c.seconds < 0) {
+      EXPECT_FALSE(parsed.config);
+      EXPECT_NE(parsed.error.find("d.vdrive:2: spin-up-seconds must be a number of 0 or more"),
+                std::string::npos)
+          << parsed.error;
+    } else {
+      ASSERT_TRUE(parsed.config) << parsed.error;
+      EXPECT_DOUBLE_EQ(parsed.config->drive.spinUpSeconds, c.seconds);
+    }
+  }
+}
+
 // "session = 1 1 ... 1" with `tracks` tracks, `lines` times.
 std::string Sessions(int lines, int tracks) {
   std::string text;

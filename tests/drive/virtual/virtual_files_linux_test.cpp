@@ -1,6 +1,8 @@
 // The virtual drive's files on Linux: FIFOs and devices are refused unread.
 #include <gtest/gtest.h>
 
+#include "drive/virtual/virtual_config_parser.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,6 +75,16 @@ TEST(VirtualFiles, FifosAndDevicesAreRefusedWithoutBeingRead) {
   }
   EXPECT_FALSE(fifo.Opened());
   EXPECT_EQ(std::filesystem::status(fifo.Path()).type(), std::filesystem::file_type::fifo);
+}
+
+TEST(VirtualFiles, ADescriptionThatIsAFifoIsRefusedUnread) {
+  const auto dir = std::filesystem::path(::testing::TempDir()) / "vdrive-fifo-description";
+  std::filesystem::create_directories(dir);
+  WatchedFifo fifo(dir / "waiting.vdrive");
+  const ParseResult parsed = LoadVirtualConfigFile(fifo.Path());
+  EXPECT_FALSE(parsed.config);
+  EXPECT_NE(parsed.error.find("is a FIFO, not a regular file"), std::string::npos) << parsed.error;
+  EXPECT_FALSE(fifo.Opened());
 }
 
 }  // namespace
