@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <ctime>
 #include <thread>
+#include <utility>
 
 #include "cli/console_interrupt.h"
 

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <utility>
+
 #include "cli/console_interrupt.h"
 
 namespace corvantis::cli {

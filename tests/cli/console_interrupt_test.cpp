@@ -18,6 +18,7 @@
 #include "drive/default_drive_host.h"
 #include "drive/virtual/virtual_drive_open.h"
 #include "interrupt_trigger.h"
+#include "virtual_drive_factory.h"
 
 namespace corvantis::cli {
 namespace {
@@ -82,25 +83,7 @@ class InterruptTest : public ::testing::Test {
   // when `trigger` first appears in it (`signal`).
   CliRun Run(const std::string& disc, std::vector<std::string> args, const std::string& trigger,
              int times = 1, int signal = SIGINT, bool json = false) {
-    HostFactory factory = [&](const std::vector<std::string>& specs, Clock& clock) {
-      DriveHostSetup setup;
-      auto host = std::make_unique<CompositeDriveHost>(nullptr);
-      for (const auto& spec : specs) {
-        auto opened = virtualdrive::OpenVirtualDrive(spec, clock);
-        EXPECT_TRUE(opened) << opened.error;
-        if (!opened) continue;
-        HostDrive listing;
-        listing.rootPath = opened.drive->Describe();
-        listing.commandNode = listing.rootPath;
-        listing.address.port = -1;
-        std::shared_ptr<virtualdrive::VirtualDrive> drive = std::move(opened.drive);
-        drive_ = drive;
-        setup.virtualDrives.push_back(drive);
-        host->AddExtra(SharedExtraDrive(listing, drive));
-      }
-      setup.host = std::move(host);
-      return setup;
-    };
+    HostFactory factory = testing_support::VirtualDriveFactory(drive_);
     CliApp app(factory, clock_, std::make_shared<QuietTerminal>());
     std::vector<std::string> all{"--virtual-drive", disc};
     if (json) all.push_back("--json");

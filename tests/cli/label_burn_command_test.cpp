@@ -18,6 +18,7 @@
 #include "drive/default_drive_host.h"
 #include "drive/virtual/virtual_drive_open.h"
 #include "interrupt_trigger.h"
+#include "virtual_drive_factory.h"
 
 namespace corvantis::cli {
 namespace {
@@ -60,26 +61,7 @@ class LabelBurnCliTest : public ::testing::Test {
   BurnRun Burn(const std::string& disc, std::vector<std::string> args, bool json = false,
                const std::function<void(virtualdrive::VirtualDrive&)>& prepare = {},
                const std::string& interruptOn = {}, int interrupts = 1) {
-    HostFactory factory = [&](const std::vector<std::string>& specs, Clock& clock) {
-      DriveHostSetup setup;
-      auto host = std::make_unique<CompositeDriveHost>(nullptr);
-      for (const auto& spec : specs) {
-        auto opened = virtualdrive::OpenVirtualDrive(spec, clock);
-        EXPECT_TRUE(opened) << opened.error;
-        if (!opened) continue;
-        if (prepare) prepare(*opened.drive);
-        HostDrive listing;
-        listing.rootPath = opened.drive->Describe();
-        listing.commandNode = listing.rootPath;
-        listing.address.port = -1;
-        std::shared_ptr<virtualdrive::VirtualDrive> drive = std::move(opened.drive);
-        drive_ = drive;
-        setup.virtualDrives.push_back(drive);
-        host->AddExtra(SharedExtraDrive(listing, drive));
-      }
-      setup.host = std::move(host);
-      return setup;
-    };
+    HostFactory factory = testing_support::VirtualDriveFactory(drive_, prepare);
     CliApp app(factory, clock_, terminal_);
     app.AddCommand(std::make_unique<LabelCommand>(terminal_));
     std::vector<std::string> all{"--virtual-drive", disc};
