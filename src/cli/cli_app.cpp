@@ -80,7 +80,10 @@ std::string CliApp::HelpText() const {
       "read-image copies every recorded sector, all sessions up to the end of the\n"
       "last one, into FILE (2048 bytes a sector). It writes FILE.part and renames it\n"
       "when complete; with --json it prints start, progress, unreadable and result\n"
-      "events.\n"
+      "events. Ctrl-C stops the copy and removes FILE.part (exit status 130).\n"
+      "\n"
+      "Once an erase has started, Ctrl-C does not end it: a drive's erase cannot be\n"
+      "taken back, so erase waits for the drive's end and reports its result.\n"
       "\n"
       "Options of devices:\n"
       "  --trace               also print the scan's trace; it is kept in\n"
@@ -111,7 +114,8 @@ std::string CliApp::HelpText() const {
       "  7  the erase was not confirmed\n"
       "  8  read-image: the image was written, but sectors could not be read; they\n"
       "     hold zeros in the image and are listed\n"
-      "  9  read-image: the image file could not be written\n";
+      "  9  read-image: the image file could not be written\n"
+      "  130  read-image: stopped by Ctrl-C or SIGTERM (no file is left)\n";
   return text;
 }
 

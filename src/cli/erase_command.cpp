@@ -1,9 +1,11 @@
 #include "cli/erase_command.h"
 
 #include <cstdio>
+#include <memory>
 #include <sstream>
 
 #include "app/erase/disc_eraser.h"
+#include "cli/console_interrupt.h"
 #include "cli/drive_argument.h"
 #include "cli/exit_codes.h"
 #include "cli/progress_display.h"
@@ -42,6 +44,7 @@ class ConsoleEraseReporter final : public EraseReporter {
   bool AskQuestion(const std::string& text) override {
     if (assumeYes_) {
       display_.Event("question", {{"text", text}, {"answer", "yes"}});
+      HoldInterrupts();
       return true;
     }
     display_.EndBarLine();
@@ -50,6 +53,7 @@ class ConsoleEraseReporter final : public EraseReporter {
     const bool yes = answer && (*answer == "y" || *answer == "Y" || *answer == "yes" ||
                                 *answer == "YES" || *answer == "Yes");
     display_.Event("question", {{"text", text}, {"answer", yes ? "yes" : "no"}});
+    if (yes) HoldInterrupts();
     return yes;
   }
 
@@ -70,16 +74,38 @@ class ConsoleEraseReporter final : public EraseReporter {
   }
 
   void Result(EraseOutcome outcome, int exitCode) {
+    const bool interrupted = interrupt_ && interrupt_->Requested();
+    interrupt_.reset();
     display_.EndBarLine();
+    if (interrupted && !context_.json) {
+      display_.Line("(Ctrl-C was pressed during the erase; the command waited for the drive's "
+                    "end, and the result above is the drive's.)");
+    }
     display_.Event("result", {{"outcome", OutcomeName(outcome)}, {"exit", exitCode}});
   }
 
  private:
+  // Once the user said yes, the drive's erase starts, and it cannot be taken
+  // back: Ctrl-C then ends nothing. The command waits for the drive's end and
+  // reports it, so the outcome is known and the drive is not left to itself.
+  void HoldInterrupts() {
+    if (interrupt_) return;
+    interrupt_ = std::make_unique<ConsoleInterrupt>([](int number) {
+      ConsoleInterrupt::Notice(
+          number == 1
+              ? "Ctrl-C: an erase cannot be stopped or taken back once started; the drive "
+                "goes on erasing. This command waits for its end and reports the result."
+              : "Still waiting for the drive to finish the erase (it cannot be stopped); the "
+                "result follows.");
+    });
+  }
+
   CliContext& context_;
   Terminal& terminal_;
   bool assumeYes_;
   ProgressDisplay display_;
   std::int64_t maximum_ = 0;
+  std::unique_ptr<ConsoleInterrupt> interrupt_;
 };
 
 int ExitCodeOf(EraseOutcome outcome) {

@@ -23,6 +23,9 @@ enum ExitCode : int {
   kExitLabelUnableToWrite = 15,  // 1005: track information of the open track could not be read
   kExitLabelWriteFailure = 16,   // 1006: a write, close or flush failed
   kExitLabelCancelled = 17,      // 1098: cancelled while the rows were sent
+  // read-image: stopped by Ctrl-C or SIGTERM (the shell's code for an interrupt);
+  // no image file and no partial file are left.
+  kExitInterrupted = 130,
 };
 
 }  // namespace corvantis::cli

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "cli/console_interrupt.h"
 #include "cli/drive_argument.h"
 #include "cli/exit_codes.h"
 #include "cli/label_command.h"
@@ -18,6 +19,7 @@ class ConsoleBurnSink final : public BurnSink {
  public:
   explicit ConsoleBurnSink(ProgressDisplay& display) : display_(display) {}
   void PostStatus(int text, int elapsedSeconds) override {
+    if (text == burn_text::kBurnCancelled) drivesBurnStopped_ = true;
     std::string line = LabelBurnText(text);
     if (elapsedSeconds >= 0) line += burn_text::ElapsedSuffix(elapsedSeconds);
     // The time alone changing is not a new line on plain output.
@@ -31,11 +33,14 @@ class ConsoleBurnSink final : public BurnSink {
     display_.Progress(position, maximum);
   }
   void SetBar(bool bar) { bar_ = bar; }
+  // The drive was told to stop burning ("Burning was cancelled").
+  bool DrivesBurnStopped() const { return drivesBurnStopped_; }
 
  private:
   ProgressDisplay& display_;
   int shownText_ = -1;
   bool bar_ = false;
+  bool drivesBurnStopped_ = false;
 };
 
 }  // namespace
@@ -101,7 +106,11 @@ std::string LabelBurnCommand::Help() const {
          "  progress bar, otherwise plain lines; with --json one JSON event per line\n"
          "  (status, progress, question, error, result). Exit status 0 only when the\n"
          "  burn finished (result 1000); results 1001-1006 exit with 11-16, a cancel\n"
-         "  (1098) with 17.\n";
+         "  (1098) with 17. Ctrl-C (or SIGTERM) during the burn cancels it: the burn\n"
+         "  stops at its next safe point, the drive leaves label mode (when it was\n"
+         "  burning already, it is told to stop first), the label session is closed\n"
+         "  and the command ends with 1098 (17); a second Ctrl-C does not cut that\n"
+         "  short.\n";
 }
 
 int LabelBurnCommand::Run(CliContext& context, const std::vector<std::string>& args) {
@@ -171,7 +180,41 @@ int LabelBurnCommand::Run(CliContext& context, const std::vector<std::string>& a
   job.MediaType = prepared.check.record.MediaType;
   job.LeaveOpen = !finalize;
   GlyphringWorker worker(job);
-  int result = worker.Execute();
+  int result = burn_result::kSuccess;
+  bool stopped = false;
+  std::string closeFailure;
+  {
+    // Ctrl-C asks the worker to stop, as the editor's Cancel does: it ends
+    // with 1098 and turns the drive's label mode off on its way out. The
+    // process is never ended in the middle of that.
+    ConsoleInterrupt interrupt([&worker](int number) {
+      if (number == 1) {
+        worker.RequestStop();
+        ConsoleInterrupt::Notice(
+            "Stop asked (Ctrl-C): the burn stops at its next safe point and the drive leaves "
+            "label mode, and the label session is closed (a drive that is burning already is "
+            "told to stop first). Please wait.");
+      } else {
+        ConsoleInterrupt::Notice(
+            "Still stopping: the drive is finishing the steps that keep the disc usable "
+            "(label mode off, the session closed). Please wait; the burn ends by itself.");
+      }
+    });
+    result = worker.Execute();
+    stopped = interrupt.Requested();
+    // Stopped while the rows went, the worker leaves the label session open
+    // with the copy of the data's head in it. It is closed here as after a
+    // whole label, so the disc is not left with an open session; the
+    // interrupts are still held while it is.
+    if (result == burn_result::kCancelled && stopped && !worker.CloseLabelSession()) {
+      closeFailure = worker.FailureDetail();
+    }
+  }
+  // Stopped while the drive burned, the worker still closes the session and
+  // reports its end; the label is not whole, so this is the cancel.
+  if (result == burn_result::kSuccess && sink.DrivesBurnStopped()) {
+    result = burn_result::kCancelled;
+  }
   // The drive's last word after the burn: a success only when it is ready again.
   if (result == burn_result::kSuccess &&
       !device.WaitUntilReady(GlyphringWorker::kReadySeconds, GlyphringWorker::kReadyPollMs)) {
@@ -182,7 +225,16 @@ int LabelBurnCommand::Run(CliContext& context, const std::vector<std::string>& a
   if (result == burn_result::kSuccess) {
     display.Line("The label was burned (" + std::to_string(render.rows) + " rows" +
                  (finalize || job.MediaType == 23 ? "; the disc is closed" : "") + ").");
-  } else if (result != burn_result::kCancelled) {
+  } else if (result == burn_result::kCancelled) {
+    if (stopped && closeFailure.empty()) {
+      display.Line("The burn was stopped by the user (result 1098); the drive left label mode "
+                   "and the label session is closed.");
+    } else if (stopped) {
+      display.Error("The burn was stopped by the user (result 1098) and the drive left label "
+                    "mode, but the label session could not be closed (" + closeFailure +
+                    "); the next label burn closes it first.");
+    }
+  } else {
     std::string text = LabelBurnText(burn_text::ErrorTextFor(result));
     if (!worker.FailureDetail().empty()) text += " (" + worker.FailureDetail() + ")";
     display.Error(text);

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/console_interrupt.h"
 #include "cli/drive_argument.h"
 #include "cli/exit_codes.h"
 #include "cli/progress_display.h"
@@ -116,6 +117,15 @@ int ReadImageCommand::Run(CliContext& context, const std::vector<std::string>& a
     return kExitRefused;
   }
 
+  // From here on Ctrl-C stops the copy between two reads, and the partial
+  // file goes with it.
+  ConsoleInterrupt interrupt([](int number) {
+    ConsoleInterrupt::Notice(
+        number == 1 ? "Stop asked (Ctrl-C): the copy stops after the read in progress and the "
+                      "partial file is removed."
+                    : "Still stopping: waiting for the drive to answer the read in progress; "
+                      "then the partial file is removed.");
+  });
   const std::filesystem::path target(args[1]);
   std::filesystem::path temporary = target;
   temporary += ".part";
@@ -129,6 +139,18 @@ int ReadImageCommand::Run(CliContext& context, const std::vector<std::string>& a
     file.close();
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);
+    return status;
+  };
+  const auto stopped = [&](std::uint32_t lba) {
+    const int status = abandon(kExitInterrupted);
+    display.EndBarLine();
+    display.Error("stopped by the user at sector " + std::to_string(lba) + " of " +
+                  std::to_string(extent.end) + "; nothing was written (the partial file " +
+                  ShownArgument(temporary.string()) + " was removed)");
+    display.Event("result", {{"file", target.string()},
+                             {"sectors", extent.end},
+                             {"stopped_at", lba},
+                             {"exit", status}});
     return status;
   };
 
@@ -148,11 +170,13 @@ int ReadImageCommand::Run(CliContext& context, const std::vector<std::string>& a
   int shownPercent = -1;
   for (std::uint32_t lba = 0; lba < extent.end;) {
     const std::uint32_t count = std::min(kChunkSectors, extent.end - lba);
+    if (interrupt.Requested()) return stopped(lba);
     if (device.Read10(false, lba, count) && device.LastTransferred() == count * kSectorSize) {
       file.write(reinterpret_cast<const char*>(device.InBuffer()), count * kSectorSize);
     } else {
       // Sector by sector, to keep what can be read.
       for (std::uint32_t i = 0; i < count; ++i) {
+        if (interrupt.Requested()) return stopped(lba + i);
         if (device.Read10(false, lba + i, 1) && device.LastTransferred() == kSectorSize) {
           file.write(reinterpret_cast<const char*>(device.InBuffer()), kSectorSize);
           continue;
@@ -184,6 +208,7 @@ int ReadImageCommand::Run(CliContext& context, const std::vector<std::string>& a
       display.Progress(lba, extent.end);
     }
   }
+  if (interrupt.Requested()) return stopped(extent.end);
   file.close();
   if (!file) {
     display.Error("the image file could not be written to its end");

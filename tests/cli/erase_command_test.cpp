@@ -14,6 +14,7 @@
 #include "cli/exit_codes.h"
 #include "drive/default_drive_host.h"
 #include "drive/virtual/virtual_drive_open.h"
+#include "virtual_drive_factory.h"
 
 namespace corvantis::cli {
 namespace {
@@ -43,24 +44,8 @@ class EraseCliTest : public ::testing::Test {
   // inject faults into the virtual drive first.
   EraseRun Erase(const std::string& disc, std::vector<std::string> args,
                  const std::function<void(virtualdrive::VirtualDrive&)>& prepare = {}) {
-    HostFactory factory = [&](const std::vector<std::string>& specs, Clock& clock) {
-      DriveHostSetup setup;
-      auto host = std::make_unique<CompositeDriveHost>(nullptr);
-      for (const auto& spec : specs) {
-        auto opened = virtualdrive::OpenVirtualDrive(spec, clock);
-        EXPECT_TRUE(opened) << opened.error;
-        if (prepare) prepare(*opened.drive);
-        HostDrive listing;
-        listing.rootPath = opened.drive->Describe();
-        listing.commandNode = listing.rootPath;
-        listing.address.port = -1;
-        std::shared_ptr<virtualdrive::VirtualDrive> drive = std::move(opened.drive);
-        setup.virtualDrives.push_back(drive);
-        host->AddExtra(SharedExtraDrive(listing, drive));
-      }
-      setup.host = std::move(host);
-      return setup;
-    };
+    std::shared_ptr<virtualdrive::VirtualDrive> drive;
+    HostFactory factory = testing_support::VirtualDriveFactory(drive, prepare);
     CliApp app(factory, clock_, terminal_);
     std::vector<std::string> all{"--virtual-drive", disc, "erase"};
     all.insert(all.end(), args.begin(), args.end());

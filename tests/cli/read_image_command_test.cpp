@@ -15,6 +15,7 @@
 #include "cli/exit_codes.h"
 #include "drive/default_drive_host.h"
 #include "drive/virtual/virtual_drive_open.h"
+#include "virtual_drive_factory.h"
 
 namespace corvantis::cli {
 namespace {
@@ -67,25 +68,8 @@ class ReadImageTest : public ::testing::Test {
 
   CliRun ReadImage(const std::string& disc, std::vector<std::string> args, bool json = false,
                 const std::function<void(virtualdrive::VirtualDrive&)>& prepare = {}) {
-    HostFactory factory = [&](const std::vector<std::string>& specs, Clock& clock) {
-      DriveHostSetup setup;
-      auto host = std::make_unique<CompositeDriveHost>(nullptr);
-      for (const auto& spec : specs) {
-        auto opened = virtualdrive::OpenVirtualDrive(spec, clock);
-        EXPECT_TRUE(opened) << opened.error;
-        if (!opened) continue;
-        if (prepare) prepare(*opened.drive);
-        HostDrive listing;
-        listing.rootPath = opened.drive->Describe();
-        listing.commandNode = listing.rootPath;
-        listing.address.port = -1;
-        std::shared_ptr<virtualdrive::VirtualDrive> drive = std::move(opened.drive);
-        setup.virtualDrives.push_back(drive);
-        host->AddExtra(SharedExtraDrive(listing, drive));
-      }
-      setup.host = std::move(host);
-      return setup;
-    };
+    std::shared_ptr<virtualdrive::VirtualDrive> drive;
+    HostFactory factory = testing_support::VirtualDriveFactory(drive, prepare);
     CliApp app(factory, clock_, std::make_shared<QuietTerminal>());
     std::vector<std::string> all{"--virtual-drive", disc};
     if (json) all.push_back("--json");
