@@ -9,7 +9,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   qt6-tools-dev qt6-l10n-tools
-  libudev-dev
+  libudev-dev libfontconfig-dev
   libglib2.0-dev libglib2.0-bin desktop-file-utils fonts-dejavu-core
   appstream librsvg2-bin dpkg-dev file
   xvfb xauth

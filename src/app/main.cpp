@@ -8,6 +8,7 @@
 
 #include "app/corvantis_main.h"
 #include "app/device_monitor.h"
+#include "app/font_warmup.h"
 #include "app/label_editor_host.h"
 #include "app/single_instance.h"
 #include "app/window_options.h"
@@ -50,6 +51,8 @@ class FirstPaintReporter final : public QObject {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // The font configuration loads beside the display connection.
+  const FontConfigWarmup fontWarmup;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromLatin1(kShortTitle));
   // Ties the window to the installed desktop entry (menu icon, Wayland app id).
