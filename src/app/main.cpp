@@ -9,6 +9,7 @@
 #include "app/corvantis_main.h"
 #include "app/device_monitor.h"
 #include "app/font_warmup.h"
+#include "app/group_frame_style.h"
 #include "app/label_editor_host.h"
 #include "app/single_instance.h"
 #include "app/window_options.h"
@@ -54,6 +55,7 @@ int main(int argc, char* argv[]) {
   // The font configuration loads beside the display connection.
   const FontConfigWarmup fontWarmup;
   QApplication app(argc, argv);
+  DrawGroupFramesWithPainter();
   QApplication::setApplicationName(QString::fromLatin1(kShortTitle));
   // Ties the window to the installed desktop entry (menu icon, Wayland app id).
   QGuiApplication::setDesktopFileName(QStringLiteral("org.corvantis.Corvantis"));

@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 
+#include "app/group_frame_style.h"
 #include "app/available_updates_dialog.h"
 #include "app/corvantis_main.h"
 #include "app/desktop_alert.h"
@@ -282,6 +283,7 @@ bool RunLabelEditorShots(const QDir& out) {
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
+  DrawGroupFramesWithPainter();
   const QStringList args = QApplication::arguments().mid(1);
   if (args.size() == 3 && args[0] == QStringLiteral("--label-editor")) {
     const QDir editorOut(args[2]);

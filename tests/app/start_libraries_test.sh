@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The window program starts without the network library: it is loaded with the
-# HTTP client module only when an update server is asked.
+# The window program starts without the network library (it is loaded with the
+# HTTP client module only when an update server is asked) and without the
+# picture plugins (the label editor, which loads them, is made when it opens).
 #   start_libraries_test.sh PATH-TO-corvantis
 set -euo pipefail
 program=$1
@@ -20,4 +21,8 @@ if grep -E 'libQt6Network|corvantis-http-qt' "/proc/$pid/maps"; then
   echo "the network library is loaded at start"
   exit 1
 fi
-echo "started without the network library"
+if grep -E 'qt6/plugins/imageformats/' "/proc/$pid/maps"; then
+  echo "the picture plugins are loaded at start (the label editor was made?)"
+  exit 1
+fi
+echo "started without the network library and the picture plugins"
