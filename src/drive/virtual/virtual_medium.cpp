@@ -1,9 +1,11 @@
 #include "drive/virtual/virtual_medium.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <initializer_list>
+#include <string_view>
 #include <filesystem>
-#include <sstream>
 
 namespace corvantis::virtualdrive {
 namespace {
@@ -480,18 +482,27 @@ OverwrittenRange Medium::MapOverwrite(std::uint32_t address, std::uint32_t lengt
 // a 4-byte big-endian block address and 2048 bytes of data.
 bool Medium::SaveOverlay(const std::string& path, std::string* error) const {
   FileReplacer file(path);
-  std::ostringstream out;
-  out << "corvantis-overlay 1\n";
-  out << "medium " << MediumKindName(config_.kind) << "\n";
-  out << "finalized " << (finalized_ ? 1 : 0) << "\n";
+  std::string out = "corvantis-overlay 1\n";
+  auto line = [&out](std::initializer_list<std::string> words) {
+    bool first = true;
+    for (const std::string& word : words) {
+      if (!first) out += ' ';
+      out += word;
+      first = false;
+    }
+    out += '\n';
+  };
+  using std::to_string;
+  line({"medium", std::string(MediumKindName(config_.kind))});
+  line({"finalized", finalized_ ? "1" : "0"});
   for (const auto& t : tracks_)
-    out << "track " << t.number << ' ' << t.session << ' ' << t.start << ' ' << t.size << ' '
-        << t.recorded << ' ' << static_cast<int>(t.state) << ' ' << (t.reserved ? 1 : 0) << "\n";
+    line({"track", to_string(t.number), to_string(t.session), to_string(t.start), to_string(t.size),
+          to_string(t.recorded), to_string(static_cast<int>(t.state)), t.reserved ? "1" : "0"});
   for (const auto& r : overwritten_)
-    out << "overwritten " << r.address << ' ' << r.length << ' ' << static_cast<int>(r.form) << ' '
-        << r.firstLba << ' ' << r.lbaCount << "\n";
+    line({"overwritten", to_string(r.address), to_string(r.length),
+          to_string(static_cast<int>(r.form)), to_string(r.firstLba), to_string(r.lbaCount)});
   for (const auto& l : labels_) {
-    out << "label " << l.rowsBurned << ' ' << (l.stopped ? 1 : 0) << ' ' << l.rows.size() << "\n";
+    line({"label", to_string(l.rowsBurned), l.stopped ? "1" : "0", to_string(l.rows.size())});
     // Each row as hexadecimal digits, without its trailing zero bytes.
     static constexpr char kHex[] = "0123456789abcdef";
     for (const auto& [index, row] : l.rows) {
@@ -503,11 +514,11 @@ bool Medium::SaveOverlay(const std::string& path, std::string* error) const {
         hex.push_back(kHex[row[i] >> 4]);
         hex.push_back(kHex[row[i] & 0x0F]);
       }
-      out << "row " << index << ' ' << (hex.empty() ? "-" : hex) << "\n";
+      line({"row", to_string(index), hex.empty() ? "-" : hex});
     }
   }
-  out << "blocks " << written_.size() << "\n";
-  file.Write(out.str());
+  line({"blocks", to_string(written_.size())});
+  file.Write(out);
   for (const auto& [lba, data] : written_) {
     const char addr[4] = {static_cast<char>(lba >> 24), static_cast<char>(lba >> 16),
                           static_cast<char>(lba >> 8), static_cast<char>(lba)};
@@ -522,6 +533,46 @@ bool Medium::SaveOverlay(const std::string& path, std::string* error) const {
 }
 
 namespace {
+
+// The words of one line of an overlay, read one after the other. Numbers are
+// plain decimal digits (a sign where the value may be negative) that make up
+// the whole word.
+class Words {
+ public:
+  explicit Words(std::string_view line) : rest_(line) {}
+  // The next word; empty at the end of the line.
+  std::string_view Next() {
+    const auto start = rest_.find_first_not_of(" \t\r");
+    if (start == std::string_view::npos) {
+      rest_ = {};
+      return {};
+    }
+    rest_.remove_prefix(start);
+    const auto end = std::min(rest_.find_first_of(" \t\r"), rest_.size());
+    const std::string_view word = rest_.substr(0, end);
+    rest_.remove_prefix(end);
+    return word;
+  }
+  // Reads the next word as a number; false (and `ok` cleared for good) when
+  // it is missing or not a number of that type.
+  template <typename T>
+  Words& operator>>(T& value) {
+    const std::string_view word = Next();
+    T parsed{};
+    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), parsed);
+    if (word.empty() || ec != std::errc() || end != word.data() + word.size()) {
+      ok_ = false;
+    } else if (ok_) {
+      value = parsed;
+    }
+    return *this;
+  }
+  explicit operator bool() const { return ok_; }
+
+ private:
+  std::string_view rest_;
+  bool ok_ = true;
+};
 
 // The text part of an overlay: at most this many bytes before the blocks.
 constexpr std::size_t kOverlayTextLimit = 4 << 20;
@@ -561,9 +612,18 @@ bool Medium::LoadOverlay(const std::string& path, std::string* error) {
     }
     textEnd = text.size();  // the lines tell what is wrong
   }
-  std::istringstream in(text.substr(0, textEnd));
+  // The text part line by line; the last line may lack its end.
+  const std::string_view textPart = std::string_view(text).substr(0, textEnd);
+  std::size_t lineAt = 0;
   std::string line;
-  if (!std::getline(in, line) || line != "corvantis-overlay 1") return fail("not an overlay file");
+  auto nextLine = [&]() {
+    if (lineAt >= textPart.size()) return false;
+    const auto end = std::min(textPart.find('\n', lineAt), textPart.size());
+    line.assign(textPart.substr(lineAt, end - lineAt));
+    lineAt = end + 1;
+    return true;
+  };
+  if (!nextLine() || line != "corvantis-overlay 1") return fail("not an overlay file");
   std::vector<Track> tracks;
   std::vector<OverwrittenRange> overwritten;
   std::vector<BurnedLabel> labels;
@@ -571,13 +631,11 @@ bool Medium::LoadOverlay(const std::string& path, std::string* error) {
   bool finalized = false;
   std::size_t blocks = 0;
   bool haveBlocks = false;
-  while (!haveBlocks && std::getline(in, line)) {
-    std::istringstream s(line);
-    std::string key;
-    s >> key;
+  while (!haveBlocks && nextLine()) {
+    Words s(line);
+    const std::string key(s.Next());
     if (key == "medium") {
-      std::string kind;
-      s >> kind;
+      const std::string kind(s.Next());
       if (kind != MediumKindName(config_.kind))
         return fail("the overlay belongs to a " + kind + " disc, not to a " +
                     std::string(MediumKindName(config_.kind)) + " disc");
@@ -590,9 +648,11 @@ bool Medium::LoadOverlay(const std::string& path, std::string* error) {
       int state = 0;
       int reserved = 0;
       s >> t.number >> t.session >> t.start >> t.size >> t.recorded >> state;
-      if (s && !(s >> reserved)) {
-        s.clear();  // files of earlier versions have no reservation field
-        reserved = 0;
+      if (s) {
+        // Files of earlier versions have no reservation field.
+        Words rest = s;
+        if (rest >> reserved) s = rest;
+        else reserved = 0;
       }
       t.reserved = reserved == 1;
       const std::uint32_t expected = tracks.empty() ? 1 : tracks.back().number + 1;
@@ -620,8 +680,9 @@ bool Medium::LoadOverlay(const std::string& path, std::string* error) {
       labelRows.push_back(rows);
     } else if (key == "row") {
       std::uint32_t index = 0;
-      std::string hex;
-      s >> index >> hex;
+      s >> index;
+      std::string hex(s.Next());
+      if (hex.empty()) return fail("bad row line");
       if (hex == "-") hex.clear();
       const bool digits = std::all_of(hex.begin(), hex.end(), [](char c) {
         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');

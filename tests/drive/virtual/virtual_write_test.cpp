@@ -191,6 +191,40 @@ TEST(VirtualWrite, OverlayKeepsWhatWasWrittenForTheNextRun) {
       << wrong.drive->LoadError();
 }
 
+TEST(VirtualFiles, OverlayLinesAreReadWordForWord) {
+  const auto dir = std::filesystem::path(::testing::TempDir()) / "vdrive-overlay-lines";
+  std::filesystem::create_directories(dir);
+  const std::string head = "corvantis-overlay 1\nmedium dvd-r\nfinalized 0\n";
+  const struct {
+    const char* name;
+    std::string text;
+    const char* error;  // empty: loads
+  } cases[] = {
+      {"earlier version without the reservation field",
+       head + "track 1 1 0 4096 4096 2\ntrack 2 2 4096 100 0 0\nblocks 0\n", ""},
+      {"negative address", head + "overwritten -1 10 0 0 0\nblocks 0\n", "bad overwritten line"},
+      {"number glued to letters", head + "track 1 1 0 4096 4096 2x 0\nblocks 0\n", "bad track line"},
+      {"missing field", head + "label 3 0\nblocks 0\n", "bad label line"},
+      {"row without its bytes", head + "label 1 0 1\nrow 0\nblocks 0\n", "bad row line"},
+      {"block count with a unit", head + "blocks 1k\n", "bad blocks line"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = (dir / "lines.overlay").string();
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
+    auto config = testing::ReadyMadeConfig("dvdr");
+    config.medium.overlayPath = path;
+    Host host(config);
+    if (c.error[0] == '\0') {
+      EXPECT_TRUE(host.drive->LoadError().empty()) << host.drive->LoadError();
+      EXPECT_EQ(host.drive->GetMedium()->Tracks().size(), 2u);
+    } else {
+      EXPECT_NE(host.drive->LoadError().find(c.error), std::string::npos)
+          << host.drive->LoadError();
+    }
+  }
+}
+
 TEST(VirtualFiles, AnOverlayThatCannotBeSavedIsReported) {
   const auto dir = std::filesystem::path(::testing::TempDir()) / "vdrive-unsaved";
   std::filesystem::remove_all(dir);
