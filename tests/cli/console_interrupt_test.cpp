@@ -18,6 +18,7 @@
 #include "drive/default_drive_host.h"
 #include "drive/virtual/virtual_drive_open.h"
 #include "interrupt_trigger.h"
+#include "quiet_terminal.h"
 #include "virtual_drive_factory.h"
 
 namespace corvantis::cli {
@@ -29,12 +30,6 @@ using testing_support::HandlerIs;
 using testing_support::InterruptingBuffer;
 using testing_support::InterruptNow;
 using testing_support::MarkerHandler;
-
-struct QuietTerminal final : Terminal {
-  bool InputIsTerminal() const override { return false; }
-  bool OutputIsTerminal() const override { return false; }
-  std::optional<std::string> ReadLine() override { return std::nullopt; }
-};
 
 struct CliRun {
   int status = -1;

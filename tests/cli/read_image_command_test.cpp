@@ -15,18 +15,13 @@
 #include "cli/exit_codes.h"
 #include "drive/default_drive_host.h"
 #include "drive/virtual/virtual_drive_open.h"
+#include "quiet_terminal.h"
 #include "virtual_drive_factory.h"
 
 namespace corvantis::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct QuietTerminal final : Terminal {
-  bool InputIsTerminal() const override { return false; }
-  bool OutputIsTerminal() const override { return false; }
-  std::optional<std::string> ReadLine() override { return std::nullopt; }
-};
 
 struct CliRun {
   int status = -1;
