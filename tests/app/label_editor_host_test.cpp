@@ -82,7 +82,7 @@ TEST(LabelEditorHostTest, NoEditorIsMadeOnceTheMainWindowIsGone) {
   auto* mainWindow = new QWidget;
   GlyphringEditorHost host(context, mainWindow);
   delete mainWindow;
-  EXPECT_EQ(host.Editor(), nullptr);
+  ASSERT_EQ(host.Editor(), nullptr);
   host.ShowEditorWithoutDisc();  // returns at once: there is nothing to show
   EXPECT_EQ(host.Editor(), nullptr);
 }
