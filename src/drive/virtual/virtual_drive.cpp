@@ -249,6 +249,8 @@ void VirtualDrive::FinishActivity() {
     label.rowsBurned = burnRows_;
     medium_->Labels().push_back(std::move(label));
     pendingRows_.clear();
+    // The ring covers the disc's free band: the next session starts beyond it.
+    medium_->AddLabelRing(burnRows_);
   } else {
     for (const auto& r : activityRanges_) medium_->MarkOverwritten(r);
     activityRanges_.clear();

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <filesystem>
 
+#include "label/disc_geometry.h"
+
 namespace corvantis::virtualdrive {
 namespace {
 
@@ -180,8 +182,50 @@ std::uint32_t Medium::NextLeadIn() const {
 std::uint32_t Medium::AllocatedEnd() const {
   if (tracks_.empty()) return 0;
   const Track& last = tracks_.back();
-  return last.state == TrackState::Closed || last.reserved ? last.start + last.size
-                                                             : last.start + last.recorded;
+  return (last.state == TrackState::Closed || last.reserved ? last.start + last.size
+                                                              : last.start + last.recorded) +
+         last.ringAfter;
+}
+
+std::uint32_t Medium::LabelRingBlocks(std::uint32_t start, std::uint32_t rows) const {
+  if (rows == 0) return 0;
+  const auto& traits = Traits();
+  // The disc as the editor measures it: a DVD's data area from its structure,
+  // a CD's from the lead-out of its ATIP; 120 mm unless a CD ends below 204800.
+  std::int64_t capacity = capacity_;
+  bool is120mm = true;
+  std::int32_t mediaType = 0;
+  if (traits.family == F::Dvd) {
+    capacity = std::int64_t{DvdEndPsn() & 0xFFFFFF} - kDvdDataStartPsn;
+    if (config_.kind == MediumKind::DvdMinusR) mediaType = 19;
+    if (config_.kind == MediumKind::DvdPlusR) mediaType = 23;
+  } else if (traits.family == F::Cd) {
+    capacity = MsfToLba(AtipLeadOut());
+    is120mm = capacity > 204800;
+  }
+  const auto estimate = EstimateLabelSectors(start, capacity, is120mm, static_cast<int>(rows),
+                                             RingMarginFor(mediaType));
+  return static_cast<std::uint32_t>(std::clamp<std::int64_t>(estimate.sectors, 0, capacity_));
+}
+
+std::uint32_t Medium::AddLabelRing(std::uint32_t rows) {
+  Track* track = WritableTrack();
+  if (!track || rows == 0) return 0;
+  // Sized from the start of the label session (the data's end the editor
+  // measured), never past the disc.
+  const std::uint32_t start = track->start;
+  const std::uint32_t used = track->start + (track->reserved ? track->size : track->recorded);
+  const std::uint32_t room = capacity_ > used + track->ringAfter ? capacity_ - used - track->ringAfter : 0;
+  const std::uint32_t ring = std::min(LabelRingBlocks(start, rows), room);
+  if (track->state == TrackState::Blank && !track->reserved) {
+    // Nothing written in the session yet: the free space begins beyond the ring.
+    track->start += ring;
+    track->size -= std::min(ring, track->size);
+    if (track->size == 0) Finalize();
+    return ring;
+  }
+  track->ringAfter += ring;
+  return ring;
 }
 
 void Medium::AddBlankTrackIfRoom(std::uint32_t session, std::uint32_t gap) {
@@ -497,7 +541,8 @@ bool Medium::SaveOverlay(const std::string& path, std::string* error) const {
   line({"finalized", finalized_ ? "1" : "0"});
   for (const auto& t : tracks_)
     line({"track", to_string(t.number), to_string(t.session), to_string(t.start), to_string(t.size),
-          to_string(t.recorded), to_string(static_cast<int>(t.state)), t.reserved ? "1" : "0"});
+          to_string(t.recorded), to_string(static_cast<int>(t.state)), t.reserved ? "1" : "0",
+          to_string(t.ringAfter)});
   for (const auto& r : overwritten_)
     line({"overwritten", to_string(r.address), to_string(r.length),
           to_string(static_cast<int>(r.form)), to_string(r.firstLba), to_string(r.lbaCount)});
@@ -649,16 +694,23 @@ bool Medium::LoadOverlay(const std::string& path, std::string* error) {
       int reserved = 0;
       s >> t.number >> t.session >> t.start >> t.size >> t.recorded >> state;
       if (s) {
-        // Files of earlier versions have no reservation field.
+        // Files of earlier versions have no reservation field, nor the label
+        // ring's blocks after it.
         Words rest = s;
-        if (rest >> reserved) s = rest;
-        else reserved = 0;
+        if (rest >> reserved) {
+          s = rest;
+          Words ring = s;
+          if (ring >> t.ringAfter) s = ring;
+          else t.ringAfter = 0;
+        } else {
+          reserved = 0;
+        }
       }
       t.reserved = reserved == 1;
       const std::uint32_t expected = tracks.empty() ? 1 : tracks.back().number + 1;
       if (!s || state < 0 || state > 2 || reserved < 0 || reserved > 1 || t.recorded > t.size ||
           t.number != expected ||
-          t.session == 0 || std::uint64_t{t.start} + t.size > capacity_)
+          t.session == 0 || std::uint64_t{t.start} + t.size + t.ringAfter > capacity_)
         return fail("bad track line '" + line + "'");
       t.state = static_cast<TrackState>(state);
       tracks.push_back(t);

@@ -79,6 +79,9 @@ struct Track {
   std::uint32_t recorded = 0;  // blocks written so far
   TrackState state = TrackState::Blank;
   bool reserved = false;  // made by RESERVE TRACK: its size is fixed
+  // Blocks beyond the track that a label ring burned in its session covers:
+  // the next track starts after them.
+  std::uint32_t ringAfter = 0;
   std::uint32_t NextWritable() const { return start + recorded; }
   std::uint32_t FreeBlocks() const { return size - recorded; }
 };
@@ -160,6 +163,14 @@ class Medium {
                                 AddressForm form) const;
 
   // Labels.
+  // Accounts for the ring of a label of `rows` rows burned into the open
+  // session: the blocks it covers (the label estimate of the same geometry as
+  // the editor's, from where the session starts) are taken beyond the
+  // session, so the next writable address after it lies past the ring.
+  // Returns the blocks taken (0 when nothing is open or no row was burned).
+  std::uint32_t AddLabelRing(std::uint32_t rows);
+  // The ring of `rows` rows on this disc, in blocks, for a session from `start`.
+  std::uint32_t LabelRingBlocks(std::uint32_t start, std::uint32_t rows) const;
   std::vector<BurnedLabel>& Labels() { return labels_; }
   const std::vector<BurnedLabel>& Labels() const { return labels_; }
 

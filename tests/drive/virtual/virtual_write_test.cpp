@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "virtual_test_support.h"
 
@@ -223,6 +224,30 @@ TEST(VirtualFiles, OverlayLinesAreReadWordForWord) {
           << host.drive->LoadError();
     }
   }
+}
+
+TEST(VirtualFiles, OverlayKeepsTheLabelRingAfterATrack) {
+  const auto dir = std::filesystem::path(::testing::TempDir()) / "vdrive-overlay-ring";
+  std::filesystem::create_directories(dir);
+  const auto path = (dir / "ring.overlay").string();
+  // A label session of 544 blocks at 4096, its ring of 5000 blocks after it.
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      << "corvantis-overlay 1\nmedium dvd-r\nfinalized 0\n"
+         "track 1 1 0 4096 4096 0 0\ntrack 2 2 4096 544 544 0 0 5000\n"
+         "track 3 3 9640 100 0 2 0\nblocks 0\n";
+  auto config = testing::ReadyMadeConfig("dvdr");
+  config.medium.overlayPath = path;
+  Host host(config);
+  ASSERT_TRUE(host.drive->LoadError().empty()) << host.drive->LoadError();
+  const auto& tracks = host.drive->GetMedium()->Tracks();
+  ASSERT_EQ(tracks.size(), 3u);
+  EXPECT_EQ(tracks[0].ringAfter, 0u);
+  EXPECT_EQ(tracks[1].ringAfter, 5000u);
+  const auto saved = (dir / "saved.overlay").string();
+  ASSERT_TRUE(host.drive->SaveOverlay(saved, nullptr));
+  std::ifstream in(saved, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\ntrack 2 2 4096 544 544 0 0 5000\n"), std::string::npos) << text;
 }
 
 TEST(VirtualFiles, AnOverlayThatCannotBeSavedIsReported) {

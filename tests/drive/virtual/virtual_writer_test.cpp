@@ -424,9 +424,12 @@ TEST(VirtualWriter, OverlayKeepsReservationsAndLabelRows) {
   ASSERT_TRUE(again.TrackInformation(1, 2));
   EXPECT_EQ(again.Head(48),
             TrackInfo(2, 2, 0xA1, 0x03, 0x100000, 0x100010, 0x10, 0x20, 0x10000F));
+  // The free track starts beyond the ring of the 3 rows burned: from r_in =
+  // sqrt(100020h / 2298495 x 2788 + 576) = 42.9875 mm, 0.3 mm of rows give
+  // 21338 sectors and the 0.3 mm margin 17807.5: 39145 (98E9h) in all.
   ASSERT_TRUE(again.TrackInformation(1, 3));
   EXPECT_EQ(again.Head(48),
-            TrackInfo(3, 2, 0x6F, 0x01, 0x100020, 0x100020, 0x131260, 0x131260, 0));
+            TrackInfo(3, 2, 0x6F, 0x01, 0x109909, 0x109909, 0x127977, 0x127977, 0));
   ASSERT_TRUE(again.Read10(0x100000, 16));
   EXPECT_EQ(again.in[15 * 2048], 11 + 15);
   const auto& labels = again.drive->GetMedium()->Labels();
