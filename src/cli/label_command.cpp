@@ -225,6 +225,11 @@ int PrepareLabel(CliContext& context, const LabelArguments& arguments, PreparedL
     return kExitRefused;
   }
   prepared.design = arguments.design;
+  // The styles the disc imposes, as the editor presses and locks them.
+  const DiscStyleRules rules = StyleRulesFor(prepared.check.record);
+  if (rules.bold) prepared.design.bold = true;
+  if (rules.reverse) prepared.design.reverse = true;
+  prepared.styleRules = StyleRulesText(prepared.check.record);
   // The family the default font really resolves to, not its generic name.
   if (prepared.design.fontName.isEmpty()) {
     prepared.design.fontName = QFontInfo(QGuiApplication::font()).family();
@@ -276,7 +281,10 @@ Json LabelReportJson(const PreparedLabel& prepared) {
                 {"heightMm", std::round(render.estimate.heightMm * 10.0) / 10.0},
                 {"estimateSectors", render.estimate.sectors},
                 {"font", prepared.design.fontName.toStdString()},
-                {"fontSize", prepared.design.fontSize}}}};
+                {"fontSize", prepared.design.fontSize},
+                {"bold", prepared.design.bold},
+                {"reverse", prepared.design.reverse},
+                {"discRules", prepared.styleRules}}}};
 }
 
 void PrintLabelReport(std::ostream& out, const PreparedLabel& prepared) {
@@ -295,6 +303,7 @@ void PrintLabelReport(std::ostream& out, const PreparedLabel& prepared) {
       << "  estimate      " << render.estimate.sectors << " sectors\n"
       << "  font          " << prepared.design.fontName.toStdString() << ", "
       << prepared.design.fontSize << " pt\n";
+  if (!prepared.styleRules.empty()) out << "  disc rules    " << prepared.styleRules << '\n';
 }
 
 // ---------------------------------------------------------------------------

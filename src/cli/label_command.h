@@ -69,12 +69,14 @@ bool ParseLabelArguments(const CliContext& context, const std::vector<std::strin
 // A label checked against its disc and rendered.
 struct PreparedLabel {
   LabelDiscCheck check;   // the disc record as the Glyphring page measures it
-  LabelDesign design;     // with the font size used
+  LabelDesign design;     // with the font size used and the disc's styles applied
+  std::string styleRules;  // what the disc's styles changed, in words; "" when none
   LabelRender render;
 };
 // Opens the drive, checks its disc as the Glyphring page does (the drive is
-// closed again afterwards, left selected), loads the picture, chooses the
-// font size and renders the label. Returns kExitOk, or the exit status after
+// closed again afterwards, left selected), applies the disc's styles as the
+// editor does (StyleRulesFor), loads the picture, chooses the font size and
+// renders the label. Returns kExitOk, or the exit status after
 // one line on the error stream (a refused disc: kExitRefused).
 int PrepareLabel(CliContext& context, const LabelArguments& arguments, PreparedLabel& prepared);
 // The disc record (every field but the drive references), the label's size in

@@ -104,6 +104,21 @@ LabelDiscCheck CheckLabelDisc(AtapiDevice& drive, const LabelDiscInfo& drives) {
   return check;
 }
 
+DiscStyleRules StyleRulesFor(const LabelDiscInfo& disc) {
+  DiscStyleRules rules;
+  if (disc.DyeClass == 2) {
+    rules.bold = true;
+    rules.reverse = true;
+  }
+  return rules;
+}
+
+std::string StyleRulesText(const LabelDiscInfo& disc) {
+  if (!StyleRulesFor(disc).Any()) return "";
+  return "CD-R of dye class 2: Bold and Reverse are applied, as the editor presses and locks "
+         "them (only bold reverse-video text shows on this dye)";
+}
+
 const char* LabelMediaName(std::int32_t mediaType) {
   if (mediaType < 0 || mediaType > 255) return MediaShortName(media::kUnknown);
   return MediaShortName(static_cast<std::uint8_t>(mediaType));

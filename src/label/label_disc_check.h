@@ -67,6 +67,20 @@ LabelDiscCheck CheckLabelDisc(AtapiDevice& drive, const LabelDiscInfo& drives);
 enum class DiscQualification { Qualifies, NotLabelMedia, Finalized, NotEnoughRoom };
 DiscQualification QualifyDisc(const LabelDiscInfo& disc);
 
+// The styles a disc imposes on every design: on a CD-R of dye class 2 only
+// bold reverse-video text shows, so Bold and Reverse are pressed and locked
+// (the editor's ApplyDisc, and the command line before it renders a label).
+struct DiscStyleRules {
+  bool bold = false;     // Bold pressed and locked
+  bool reverse = false;  // Reverse pressed and locked
+  bool Any() const { return bold || reverse; }
+};
+DiscStyleRules StyleRulesFor(const LabelDiscInfo& disc);
+// What the rules of `disc` do, in words for the user ("" when there are none):
+// "CD-R of dye class 2: Bold and Reverse are applied, as the editor presses
+// and locks them (only bold reverse-video text shows on this dye)".
+std::string StyleRulesText(const LabelDiscInfo& disc);
+
 // The short media name the editor's status panel shows ("DVD-R", "CDR",
 // "EMPTY", "UNKNOWN" above 32).
 const char* LabelMediaName(std::int32_t mediaType);

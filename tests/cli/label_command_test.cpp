@@ -101,11 +101,19 @@ TEST_F(LabelCommandTest, JsonUsesTheRecordsFieldNamesAndTheLabelOfTheDesign) {
   // The best zoom of a 453-pixel disc: ceil(1122.9973 / 453) = 3.
   EXPECT_EQ(json["preview"]["zoom"], 3);
   EXPECT_EQ(json["preview"]["side"], 1359);
+  // Dye class 2: Bold and Reverse pressed as the editor presses and locks them.
+  EXPECT_EQ(json["label"]["bold"], true);
+  EXPECT_EQ(json["label"]["reverse"], true);
+  EXPECT_EQ(json["label"]["discRules"],
+            "CD-R of dye class 2: Bold and Reverse are applied, as the editor presses and locks "
+            "them (only bold reverse-video text shows on this dye)");
   // The label the design gives, rendered as the window renders it.
   LabelDesign design;
   design.text = QStringLiteral("-Hi-");
   design.fontName = QString::fromStdString(json["label"]["font"].get<std::string>());
   design.fontSize = 30;
+  design.bold = true;
+  design.reverse = true;
   design.circle = true;
   LabelDiscInfo disc;
   disc.MediaType = 7;

@@ -261,6 +261,24 @@ TEST(QualifyDiscTest, RulesInOrder) {
   EXPECT_EQ(QualifyDisc(disc), DiscQualification::NotEnoughRoom);
 }
 
+TEST(DiscStyleRulesTest, OnlyDyeClass2PressesBoldAndReverse) {
+  struct Case {
+    std::int32_t mediaType;
+    std::int32_t dyeClass;
+    bool forced;
+  };
+  const Case cases[] = {{19, 0, false}, {23, 0, false}, {7, 1, false}, {7, 2, true}, {12, 3, false}};
+  for (const auto& c : cases) {
+    LabelDiscInfo disc;
+    disc.MediaType = c.mediaType;
+    disc.DyeClass = c.dyeClass;
+    const DiscStyleRules rules = StyleRulesFor(disc);
+    EXPECT_EQ(rules.bold, c.forced) << c.dyeClass;
+    EXPECT_EQ(rules.reverse, c.forced) << c.dyeClass;
+    EXPECT_EQ(StyleRulesText(disc).empty(), !c.forced) << c.dyeClass;
+  }
+}
+
 TEST(LabelMediaNameTest, ShortNames) {
   EXPECT_STREQ(LabelMediaName(0), "EMPTY");
   EXPECT_STREQ(LabelMediaName(5), "CDR");

@@ -38,6 +38,7 @@
 #include "label/burn_image.h"
 #include "label/editor/burn_runner.h"
 #include "label/editor/glyphring_warning.h"
+#include "label/label_disc_check.h"
 #include "label/label_language.h"
 #include "label/label_render.h"
 
@@ -641,15 +642,13 @@ void TGlyphringPreview::ApplyDisc(const LabelDiscInfo* disc, bool layoutOnly) {
     if (layoutOnly) return;
     disc_ = *disc;
     ringMargin_ = RingMarginFor(disc_.MediaType);
-    chkBold_->setEnabled(true);
-    chkReverse_->setEnabled(true);
-    if (disc_.DyeClass == 2) {
-      // Only bold reverse-video text shows on this dye.
-      chkBold_->setChecked(true);
-      chkReverse_->setChecked(true);
-      chkBold_->setEnabled(false);
-      chkReverse_->setEnabled(false);
-    }
+    // The disc's own styles (dye class 2: only bold reverse-video text shows)
+    // are pressed and locked.
+    const DiscStyleRules rules = StyleRulesFor(disc_);
+    chkBold_->setEnabled(!rules.bold);
+    chkReverse_->setEnabled(!rules.reverse);
+    if (rules.bold) chkBold_->setChecked(true);
+    if (rules.reverse) chkReverse_->setChecked(true);
   }
   // 6. The palette.
   preview_.SetPalette(PaletteForDisc(disc_));
