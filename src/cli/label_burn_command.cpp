@@ -19,7 +19,6 @@ class ConsoleBurnSink final : public BurnSink {
  public:
   explicit ConsoleBurnSink(ProgressDisplay& display) : display_(display) {}
   void PostStatus(int text, int elapsedSeconds) override {
-    if (text == burn_text::kBurnCancelled) drivesBurnStopped_ = true;
     std::string line = LabelBurnText(text);
     if (elapsedSeconds >= 0) line += burn_text::ElapsedSuffix(elapsedSeconds);
     // The time alone changing is not a new line on plain output.
@@ -33,14 +32,11 @@ class ConsoleBurnSink final : public BurnSink {
     display_.Progress(position, maximum);
   }
   void SetBar(bool bar) { bar_ = bar; }
-  // The drive was told to stop burning ("Burning was cancelled").
-  bool DrivesBurnStopped() const { return drivesBurnStopped_; }
 
  private:
   ProgressDisplay& display_;
   int shownText_ = -1;
   bool bar_ = false;
-  bool drivesBurnStopped_ = false;
 };
 
 }  // namespace
@@ -108,9 +104,11 @@ std::string LabelBurnCommand::Help() const {
          "  burn finished (result 1000); results 1001-1006 exit with 11-16, a cancel\n"
          "  (1098) with 17. Ctrl-C (or SIGTERM) during the burn cancels it: the burn\n"
          "  stops at its next safe point, the drive leaves label mode (when it was\n"
-         "  burning already, it is told to stop first), the label session is closed\n"
-         "  and the command ends with 1098 (17); a second Ctrl-C does not cut that\n"
-         "  short.\n";
+         "  burning already, it is told to stop first), the label session gets its\n"
+         "  closing copy and is closed as after a whole label, and the command ends\n"
+         "  with 1098 (17); a second Ctrl-C does not cut that short. A stop that comes\n"
+         "  when the drive has burned every row is a whole label (0). On a CD-R of dye\n"
+         "  class 2 Bold and Reverse are applied, as the editor presses and locks them.\n";
 }
 
 int LabelBurnCommand::Run(CliContext& context, const std::vector<std::string>& args) {
@@ -140,6 +138,12 @@ int LabelBurnCommand::Run(CliContext& context, const std::vector<std::string>& a
   exitCode = PrepareLabel(context, arguments, prepared);
   if (exitCode != kExitOk) return exitCode;
   const LabelRender& render = prepared.render;
+  if (prepared.check.record.MaxLabelRows == 0) {
+    // Every label is cut to the rows the drive takes: with none, no design can help.
+    context.Error("the drive takes no label rows (mode page 35h reports 0): it cannot burn a "
+                  "label; use a drive with the label extension");
+    return kExitRefused;
+  }
   if (render.columns < 2 || render.rows < 2) {
     context.Error("the label is empty (" + std::to_string(render.columns) + " x " +
                   std::to_string(render.rows) + "): give a text or a picture");
@@ -147,6 +151,7 @@ int LabelBurnCommand::Run(CliContext& context, const std::vector<std::string>& a
   }
 
   ProgressDisplay display(context, terminal_->OutputIsTerminal());
+  if (!prepared.styleRules.empty()) display.Line(prepared.styleRules + ".");
   const std::string question =
       "Burn a label of " + std::to_string(render.columns) + " x " + std::to_string(render.rows) +
       " onto the disc as a new session" + (finalize ? " and close the disc" : "") + "?";
@@ -182,7 +187,6 @@ int LabelBurnCommand::Run(CliContext& context, const std::vector<std::string>& a
   GlyphringWorker worker(job);
   int result = burn_result::kSuccess;
   bool stopped = false;
-  std::string closeFailure;
   {
     // Ctrl-C asks the worker to stop, as the editor's Cancel does: it ends
     // with 1098 and turns the drive's label mode off on its way out. The
@@ -200,19 +204,16 @@ int LabelBurnCommand::Run(CliContext& context, const std::vector<std::string>& a
             "(label mode off, the session closed). Please wait; the burn ends by itself.");
       }
     });
+    // Stopped while the rows went, the worker still writes the closing copy
+    // and closes the label session, so the disc is not left with an open
+    // session or half a file system; the interrupts are held meanwhile.
     result = worker.Execute();
     stopped = interrupt.Requested();
-    // Stopped while the rows went, the worker leaves the label session open
-    // with the copy of the data's head in it. It is closed here as after a
-    // whole label, so the disc is not left with an open session; the
-    // interrupts are still held while it is.
-    if (result == burn_result::kCancelled && stopped && !worker.CloseLabelSession()) {
-      closeFailure = worker.FailureDetail();
-    }
   }
   // Stopped while the drive burned, the worker still closes the session and
-  // reports its end; the label is not whole, so this is the cancel.
-  if (result == burn_result::kSuccess && sink.DrivesBurnStopped()) {
+  // reports its end; the label is not whole, so this is the cancel. A stop
+  // that came when every row was burned leaves a whole label: a success.
+  if (result == burn_result::kSuccess && worker.LabelCutShort()) {
     result = burn_result::kCancelled;
   }
   // The drive's last word after the burn: a success only when it is ready again.
@@ -226,13 +227,16 @@ int LabelBurnCommand::Run(CliContext& context, const std::vector<std::string>& a
     display.Line("The label was burned (" + std::to_string(render.rows) + " rows" +
                  (finalize || job.MediaType == 23 ? "; the disc is closed" : "") + ").");
   } else if (result == burn_result::kCancelled) {
-    if (stopped && closeFailure.empty()) {
-      display.Line("The burn was stopped by the user (result 1098); the drive left label mode "
-                   "and the label session is closed.");
-    } else if (stopped) {
-      display.Error("The burn was stopped by the user (result 1098) and the drive left label "
-                    "mode, but the label session could not be closed (" + closeFailure +
-                    "); the next label burn closes it first.");
+    if (worker.SessionClosed()) {
+      display.Line(std::string(stopped ? "The burn was stopped by the user (result 1098)"
+                                       : "The burn was cancelled (result 1098)") +
+                   "; the drive left label mode and the label session is closed with the "
+                   "copies of the data.");
+    } else {
+      display.Error(std::string(stopped ? "The burn was stopped by the user (result 1098)"
+                                        : "The burn was cancelled (result 1098)") +
+                    " and the drive left label mode, but the label session could not be "
+                    "completed (" + worker.FailureDetail() + ").");
     }
   } else {
     std::string text = LabelBurnText(burn_text::ErrorTextFor(result));

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <optional>
+#include <utility>
 #include <stdexcept>
 
 namespace corvantis {
@@ -128,6 +131,11 @@ int GlyphringWorker::Execute() {
 
   errorCode_ = burn_result::kSuccess;
   failureDetail_.clear();
+  labelCutShort_ = false;
+  headWritten_ = false;
+  tailWritten_ = false;
+  sessionClosed_ = false;
+  dataTrack_ = 0;
   drive_.SetCommandTimeout(kBurnTimeoutSeconds);
   PackRows();
   LabelModeOff guard{this};
@@ -137,6 +145,9 @@ int GlyphringWorker::Execute() {
 
   const bool done =
       CopyFileSystemHead() && BurnLabelRows() && WriteClosingCopy() && CloseLabelSession();
+  // Stopped or failed after the opening copy: the session still gets its
+  // closing copy and is closed, so that it never holds half a file system.
+  if (!done && headWritten_ && !sessionClosed_) CompleteSession();
   if (done) {
     drive_.SetCommandTimeout(kNormalTimeoutSeconds);
     result_ = burn_result::kSuccess;
@@ -286,9 +297,10 @@ bool GlyphringWorker::SetWriteParameters() {
 // The steps
 
 bool GlyphringWorker::CopyFileSystemHead() {
-  Status(burn_text::kReadingFileSystem);
   std::uint32_t last = 0;
   for (int closes = 0;; ++closes) {
+    // Shown again after a previous session was closed: the copies are read now.
+    Status(burn_text::kReadingFileSystem);
     if (!WaitReady()) return false;
     if (drive_.IsDiscEmpty()) {
       return Fail(burn_result::kEmptyDisc, "the disc holds no session to add a label to");
@@ -309,13 +321,14 @@ bool GlyphringWorker::CopyFileSystemHead() {
     if (!CloseTrackAndSession(last)) return false;
   }
 
-  if (last < 2 || !TrackInfo(last - 1, 4096)) {
-    return Fail(burn_result::kReadError,
-                "the information of the track before the open track could not be read (" +
-                    DriveSaid() + ")");
+  if (last < 2) {
+    return Fail(burn_result::kReadError, "the disc holds no track before the open track");
   }
-  const std::uint32_t start = drive_.GetBe32(kTrackStart);
-  const std::uint32_t end = start + drive_.GetBe32(kTrackSize);
+  std::uint32_t start = 0;
+  std::uint32_t size = 0;
+  dataTrack_ = FindDataTrack(last, start, size);
+  if (dataTrack_ == 0) return false;
+  const std::uint32_t end = start + size;
 
   const auto readChunks = [this](std::uint32_t from, std::vector<std::uint8_t>& into) {
     for (std::uint32_t i = 0; i < kCopySectors / kChunkSectors; ++i) {
@@ -357,11 +370,120 @@ bool GlyphringWorker::CopyFileSystemHead() {
     if (!WriteRetrying(address, kChunkSectors, kCopyRetryMs)) return false;
     address += kChunkSectors;
   }
+  headWritten_ = true;
   if (!drive_.SynchronizeCache(false, 0, 0)) {
     return Fail(burn_result::kWriteFailure,
                 "the drive could not flush the copy (" + DriveSaid() + ")");
   }
   return WaitReady();
+}
+
+std::uint32_t GlyphringWorker::FindDataTrack(std::uint32_t openTrack, std::uint32_t& start,
+                                             std::uint32_t& size) {
+  // A fingerprint of each 16-sector chunk of a track's first 272 sectors,
+  // read as the opening copy reads them: a chunk that cannot be read counts
+  // as zeros (that is what a copy of it holds). The start of sector 256 is
+  // left out, as a copy carries the anchor re-stamped there.
+  struct Chunk {
+    bool readable = false;
+    std::uint64_t print = 0;
+  };
+  // Track -> start and size; none when its information could not be read or
+  // it holds nothing.
+  std::map<std::uint32_t, std::optional<std::pair<std::uint32_t, std::uint32_t>>> extents;
+  std::map<std::pair<std::uint32_t, std::uint32_t>, Chunk> chunks;
+  std::vector<std::uint8_t> buffer(kChunkBytes);
+  const auto extentOf = [&](std::uint32_t track) {
+    if (auto it = extents.find(track); it != extents.end()) return it->second;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> extent;
+    if (TrackInfo(track, 4096) && !(drive_.GetByte(6) & kBlankBit)) {
+      extent = std::make_pair(drive_.GetBe32(kTrackStart), drive_.GetBe32(kTrackSize));
+    }
+    extents[track] = extent;
+    return extent;
+  };
+  const auto startOf = [&](std::uint32_t track) -> std::optional<std::uint32_t> {
+    const auto extent = extentOf(track);
+    if (!extent) return std::nullopt;
+    return extent->first;
+  };
+  const auto chunkOf = [&](std::uint32_t track, std::uint32_t index) -> Chunk {
+    const auto key = std::make_pair(track, index);
+    if (auto it = chunks.find(key); it != chunks.end()) return it->second;
+    Chunk chunk;
+    std::fill(buffer.begin(), buffer.end(), 0);
+    const auto trackStart = startOf(track);
+    if (trackStart && drive_.Read10(false, *trackStart + kChunkSectors * index, kChunkSectors) &&
+        drive_.LastTransferred() >= kChunkBytes) {
+      chunk.readable = true;
+      std::memcpy(buffer.data(), drive_.InBuffer(), kChunkBytes);
+    }
+    if (index == kAnchorSector / kChunkSectors) std::fill_n(buffer.begin(), kAnchorBytes, 0);
+    std::uint64_t hash = 0xCBF29CE484222325ULL;  // FNV-1a
+    for (const std::uint8_t byte : buffer) hash = (hash ^ byte) * 0x100000001B3ULL;
+    chunk.print = hash;
+    chunks[key] = chunk;
+    return chunk;
+  };
+  // `copy` holds a copy of the head of `original`: every chunk it holds, and
+  // at least the first, equals the original's.
+  const auto isCopyOf = [&](std::uint32_t copy, std::uint32_t original) {
+    if (!startOf(original)) return false;
+    for (std::uint32_t i = 0; i < kCopySectors / kChunkSectors; ++i) {
+      const Chunk mine = chunkOf(copy, i);
+      if (!mine.readable) return i > 0;
+      if (mine.print != chunkOf(original, i).print) return false;
+    }
+    return true;
+  };
+  for (std::uint32_t candidate = openTrack - 1; candidate >= 1; --candidate) {
+    if (!startOf(candidate)) {
+      if (candidate == openTrack - 1) {
+        Fail(burn_result::kReadError, "the information of track " + std::to_string(candidate) +
+                                          " could not be read (" + DriveSaid() + ")");
+        return 0;
+      }
+      continue;
+    }
+    bool ours = false;
+    for (std::uint32_t earlier = candidate - 1; earlier >= 1 && !ours; --earlier) {
+      ours = isCopyOf(candidate, earlier);
+    }
+    if (!ours) {
+      start = extentOf(candidate)->first;
+      size = extentOf(candidate)->second;
+      return candidate;
+    }
+  }
+  // Every later track is a copy of an earlier one: the first holds the data.
+  const auto first = extentOf(1);
+  if (!first) {
+    Fail(burn_result::kReadError, "the information of track 1 could not be read (" + DriveSaid() + ")");
+    return 0;
+  }
+  start = first->first;
+  size = first->second;
+  return 1;
+}
+
+void GlyphringWorker::CompleteSession() {
+  const int code = errorCode_;
+  const std::string detail = failureDetail_;
+  // Label writing off, so that the drive takes data again; then the closing
+  // copy (unless it is on the disc already) and the close, as after a whole
+  // label.
+  const bool completed = WaitReady() && SensePage(kLabelPage, kLabelPageLength) &&
+                         [this] {
+                           drive_.OutBuffer()[kLabelWritingByte] = 0;
+                           return SelectPage(kLabelPageLength);
+                         }() &&
+                         (tailWritten_ || WriteClosingCopy()) && CloseLabelSession();
+  std::string note =
+      completed ? "; the label session was completed with the closing copy and closed"
+                : "; the label session could not be completed (" + failureDetail_ +
+                      "): the next label burn closes it and copies the data again";
+  errorCode_ = code;
+  failureDetail_ = detail + note;
 }
 
 bool GlyphringWorker::BurnLabelRows() {
@@ -409,11 +531,14 @@ bool GlyphringWorker::BurnLabelRows() {
     Sleep(1000);
     drive_.TestUnitReady();
     burning = drive_.SenseMatches(2, 0x04, 0x08);
-    if (StopRequested()) {
+    // A stop asked for once the drive has burned every row changes nothing:
+    // the label is whole and the burn ends as one.
+    if (StopRequested() && burning) {
       if (!drive_.SynchronizeCache(false, 0, 0, kStopBurning)) {
         return Fail(burn_result::kWriteFailure,
                     "the drive did not stop burning (" + DriveSaid() + ")");
       }
+      labelCutShort_ = true;
       Status(burn_text::kBurnCancelled);
       break;
     }
@@ -435,7 +560,11 @@ bool GlyphringWorker::BurnLabelRows() {
 
 bool GlyphringWorker::WriteClosingCopy() {
   if (!WaitReady()) return false;
-  if (!anchorValid_) return WriteSectors(kCopySectors, -1, tailCopy_.data());
+  if (!anchorValid_) {
+    const bool written = WriteSectors(kCopySectors, -1, tailCopy_.data());
+    tailWritten_ = sectorsSent_;
+    return written;
+  }
 
   const std::uint32_t last = drive_.LastTrackNumber();
   if (!TrackInfo(last, 256)) {
@@ -464,6 +593,7 @@ bool GlyphringWorker::WriteClosingCopy() {
     if (!WriteRetrying(address, kChunkSectors, kCopyRetryMs)) return false;
     address += kChunkSectors;
   }
+  tailWritten_ = true;
   if (!drive_.SynchronizeCache(false, 0, 0)) {
     return Fail(burn_result::kWriteFailure,
                 "the drive could not flush the copy (" + DriveSaid() + ")");
@@ -473,6 +603,7 @@ bool GlyphringWorker::WriteClosingCopy() {
 
 bool GlyphringWorker::WriteSectors(std::uint32_t count, std::int64_t address,
                                    const std::uint8_t* source) {
+  sectorsSent_ = false;
   if (!WaitReady()) return false;
   if (address == -1) {
     const std::uint32_t last = drive_.LastTrackNumber();
@@ -495,6 +626,7 @@ bool GlyphringWorker::WriteSectors(std::uint32_t count, std::int64_t address,
     if (!WriteRetrying(lba, kChunkSectors, kCopyRetryMs)) return false;
     lba += kChunkSectors;
   }
+  sectorsSent_ = true;
   if (!drive_.SynchronizeCache(false, 0, 0)) {
     return Fail(burn_result::kWriteFailure,
                 "the drive could not flush the copy (" + DriveSaid() + ")");
@@ -525,6 +657,7 @@ bool GlyphringWorker::CloseLabelSession() {
                                                         : "the label session could not be closed") +
                     " (" + DriveSaid() + ")");
   }
+  sessionClosed_ = true;
   Status(burn_text::kNone);
   return true;
 }

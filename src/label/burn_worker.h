@@ -99,6 +99,14 @@ std::uint8_t TagChecksum(const std::uint8_t* tag);
 // finalized). A volume anchor found in the copies is re-stamped with its new
 // address so that the file system stays readable in the new session.
 //
+// Once the opening copy is on the disc, every end of the burn (success, a
+// stop, a failure while the drive still writes) leaves the session whole: the
+// closing copy with its re-stamped anchors is written and the session closed,
+// so the last session always carries a valid copy of the user's file system.
+// The copies come from the last track that holds the user's data, found by its
+// content: the last track whose head is not a copy of an earlier track's head
+// (a label session's is), never a label track.
+//
 // Execute() runs the whole burn on the calling thread; the steps are public
 // for tests. Every step returns true on success, or sets ErrorCode() and
 // returns false. FailureDetail() says in words what the drive answered.
@@ -159,6 +167,17 @@ class GlyphringWorker {
   int ErrorCode() const { return errorCode_; }
   const std::string& FailureDetail() const { return failureDetail_; }
   bool AnchorValid() const { return anchorValid_; }
+  // The whole opening copy went to the disc in this run.
+  bool HeadWritten() const { return headWritten_; }
+  // The label session was closed in this run (also after a stop or a failure
+  // once the opening copy was written: see Execute).
+  bool SessionClosed() const { return sessionClosed_; }
+  // The track the copies were taken from: the last track that holds the
+  // user's data (0 before the copies were read).
+  std::uint32_t DataTrack() const { return dataTrack_; }
+  // The drive was told to stop burning before it had burned every row
+  // ("Burning was cancelled"): the label on the disc is not whole.
+  bool LabelCutShort() const { return labelCutShort_; }
   const PackedRows& Rows() const { return rows_; }
   const std::vector<std::uint8_t>& HeadCopy() const { return headCopy_; }
   const std::vector<std::uint8_t>& TailCopy() const { return tailCopy_; }
@@ -175,6 +194,14 @@ class GlyphringWorker {
   // answers long write in progress.
   bool WriteRetrying(std::uint32_t lba, std::uint32_t blocks, int retryMs);
   bool CloseTrackAndSession(std::uint32_t track);
+  // The last track before `openTrack` that holds the user's data (see above),
+  // with its start and size; 0 with ErrorCode() set when its track
+  // information could not be read.
+  std::uint32_t FindDataTrack(std::uint32_t openTrack, std::uint32_t& start, std::uint32_t& size);
+  // After a stop or a failure with the opening copy on the disc: label
+  // writing off, the closing copy, the session closed. The run's result and
+  // its detail stay those of the stop or failure.
+  void CompleteSession();
   void Status(int text, int elapsed = -1);
   void Progress(int position, int maximum);
   void Sleep(int milliseconds);
@@ -197,6 +224,12 @@ class GlyphringWorker {
   std::array<std::uint8_t, kAnchorBytes> anchorCopy_{};
   bool anchorValid_ = false;
   std::uint32_t oldLastLba_ = 0;
+  bool labelCutShort_ = false;
+  bool headWritten_ = false;
+  bool tailWritten_ = false;
+  bool sectorsSent_ = false;  // the last WriteSectors sent every sector
+  bool sessionClosed_ = false;
+  std::uint32_t dataTrack_ = 0;
 
   PackedRows rows_;
   HiTimer stopwatch_;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <bitset>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "drive/default_drive_host.h"
 #include "drive/virtual/virtual_drive_open.h"
 #include "interrupt_trigger.h"
+#include "support/udf_session.h"
 #include "virtual_drive_factory.h"
 
 namespace corvantis::cli {
@@ -158,6 +160,37 @@ TEST_F(LabelBurnCliTest, JsonEvents) {
   EXPECT_TRUE(burning);
 }
 
+TEST_F(LabelBurnCliTest, ADriveWithoutLabelRowsIsBlamedNotTheDesign) {
+  // Mode page 35h says the drive takes 0 label rows: no design can help.
+  const fs::path file = fs::path(::testing::TempDir()) / "label-burn-no-rows.vdrive";
+  std::ofstream(file) << "drive = dvd-writer\nextensions = label\nlabel-rows = 0\n"
+                         "medium = dvd-r\nsession = 600\n";
+  const BurnRun run = Burn(file.string(), {"0", "--text", "Hello", "--yes"});
+  EXPECT_EQ(run.status, kExitRefused) << run.err;
+  EXPECT_FALSE(Has(run.err, "the label is empty")) << run.err;
+  EXPECT_TRUE(Has(run.err, "the drive takes no label rows (mode page 35h reports 0)")) << run.err;
+  ASSERT_TRUE(drive_);
+  EXPECT_EQ(drive_->GetMedium()->Tracks()[1].recorded, 0u) << "nothing written";
+}
+
+TEST_F(LabelBurnCliTest, DyeClass2GetsTheEditorsBoldAndReverse) {
+  // The ready-made CD-R of dye class 2. Only bold reverse-video text shows on
+  // that dye, so the editor presses and locks Bold and Reverse: the label's
+  // ground is burned and the letters stay clear. Without them "Hello" burns
+  // about 1 % of the label's pixels; with them far more than half.
+  const BurnRun run = Burn("cdr-dye2", {"0", "--text", "Hello", "--yes"});
+  ASSERT_EQ(run.status, kExitOk) << run.err;
+  EXPECT_TRUE(Has(run.out, "CD-R of dye class 2: Bold and Reverse are applied")) << run.out;
+  ASSERT_TRUE(drive_);
+  const auto& labels = drive_->GetMedium()->Labels();
+  ASSERT_EQ(labels.size(), 1u);
+  std::size_t burned = 0;
+  for (const auto& [index, row] : labels[0].rows)
+    for (std::size_t i = 0; i < 441; ++i) burned += std::bitset<8>(row[i]).count();
+  const std::size_t pixels = 3528 * labels[0].rows.size();  // dye class 2: the whole turn
+  EXPECT_GT(burned, pixels * 3 / 4) << burned << " of " << pixels;
+}
+
 // Ctrl-C during a burn: real signals to this process, taken by the console
 // interrupt facility of the command.
 class LabelBurnInterruptTest : public LabelBurnCliTest {
@@ -180,7 +213,8 @@ TEST_F(LabelBurnInterruptTest, CtrlCWhileTheRowsGoCancelsLeavesLabelModeAndClose
   EXPECT_EQ(run.status, kExitLabelCancelled) << run.err;
   EXPECT_EQ(run.status, 17);
   EXPECT_TRUE(Has(run.out, "The burn was stopped by the user (result 1098); the drive left label "
-                          "mode and the label session is closed.")) << run.out;
+                          "mode and the label session is closed with the copies of the data."))
+      << run.out;
   EXPECT_FALSE(Has(run.out, "The label was burned")) << run.out;
   EXPECT_TRUE(Has(run.notices, "Stop asked (Ctrl-C)")) << run.notices;
   EXPECT_TRUE(Has(run.notices, "Still stopping: the drive is finishing the steps that keep the "
@@ -190,16 +224,77 @@ TEST_F(LabelBurnInterruptTest, CtrlCWhileTheRowsGoCancelsLeavesLabelModeAndClose
   const auto* medium = drive_->GetMedium();
   ASSERT_EQ(medium->Tracks().size(), 3u);
   EXPECT_EQ(medium->Tracks()[1].state, virtualdrive::TrackState::Closed)
-      << "the label session, holding the copy of the data's head, is closed";
-  EXPECT_EQ(medium->Tracks()[1].size, 272u);
+      << "the label session, holding the copies of the data's head and tail, is closed";
+  EXPECT_EQ(medium->Tracks()[1].size, 544u);
   EXPECT_EQ(medium->Tracks()[2].state, virtualdrive::TrackState::Blank);
   EXPECT_EQ(medium->LastSessionState(), 0u) << "no session is left open";
   EXPECT_FALSE(medium->Finalized()) << "a DVD-R stays appendable";
-  EXPECT_EQ(drive_->LabelRowsReceived(), 1u) << "stopped after the row being sent";
+  std::size_t rowsSent = 0;  // WRITE(12) of one block at address 0
+  for (const auto& record : drive_->Log()) {
+    rowsSent += record.cdb[0] == 0xAA && record.cdb[2] == 0 && record.cdb[3] == 0 &&
+                record.cdb[4] == 0 && record.cdb[5] == 0 && record.cdb[9] == 1;
+  }
+  EXPECT_EQ(rowsSent, 1u) << "stopped after the row being sent";
+  EXPECT_EQ(drive_->LabelRowsReceived(), 0u) << "label writing is off: the rows sent are dropped";
   EXPECT_TRUE(drive_->GetMedium()->Labels().empty()) << "nothing was burned";
   EXPECT_EQ(drive_->CurrentActivity(), virtualdrive::Activity::Idle);
   EXPECT_TRUE(testing_support::HandlerIs(SIGINT, testing_support::MarkerHandler));
   EXPECT_FALSE(testing_support::Blocked(SIGINT));
+}
+
+TEST_F(LabelBurnInterruptTest, CtrlCWhileTheRowsGoThenAWholeBurnLeaveAReadableLastSession) {
+  // A DVD-R as packet writing leaves it: a UDF volume with its virtual
+  // allocation table in the last of its 288 blocks. The disc is kept between
+  // the two runs in an overlay file.
+  if (!testing::HaveUdftools()) GTEST_SKIP() << "udftools (mkudffs, udfinfo) is not installed";
+  const std::string image = testing::MakeUdfImage("vat.img", true);
+  ASSERT_FALSE(image.empty());
+  const std::string overlay = image + ".overlay";
+  fs::remove(overlay);
+  const std::string disc =
+      Disc("medium = dvd-r\nimage = " + image + "\noverlay = " + overlay + "\n");
+  const BurnRun stopped = Burn(disc, {"0", "--text", "Hi", "--yes"}, false, {}, "Burning ...");
+  ASSERT_TRUE(stopped.interrupted) << stopped.out;
+  EXPECT_EQ(stopped.status, kExitLabelCancelled) << stopped.err;
+  ASSERT_TRUE(drive_);
+  testing::SessionInfo info = testing::LastSessionUdfInfo(*drive_->GetMedium(), "stopped");
+  EXPECT_EQ(info.start, 288u);
+  EXPECT_TRUE(info.Has("vatblock=831")) << info.text;
+  EXPECT_TRUE(info.Has("integrity=closed")) << info.text;
+
+  const BurnRun whole = Burn(disc, {"0", "--text", "Hi", "--yes"});
+  ASSERT_EQ(whole.status, kExitOk) << whole.err;
+  info = testing::LastSessionUdfInfo(*drive_->GetMedium(), "next");
+  EXPECT_EQ(info.start, 832u);
+  EXPECT_TRUE(info.Has("vatblock=1375")) << info.text;
+  EXPECT_TRUE(info.Has("integrity=closed")) << info.text;
+  EXPECT_TRUE(info.Has("numdirs=1")) << info.text;
+}
+
+TEST_F(LabelBurnInterruptTest, CtrlCWhenEveryRowIsBurnedIsAWholeLabel) {
+  const std::string disc = Disc("medium = dvd-r\nsession = 600\n");
+  // A whole burn first, for the number of rows of the label.
+  const BurnRun whole = Burn(disc, {"0", "--text", "Hi", "--yes"}, true);
+  ASSERT_EQ(whole.status, kExitOk) << whole.err;
+  ASSERT_TRUE(drive_);
+  const auto rows = static_cast<int>(drive_->GetMedium()->Labels().at(0).rows.size());
+  // The drive burns 4 rows a second; the worker looks once a second. Its last
+  // look while the drive still burns is at second K = ceil(rows / 4) - 1, with
+  // 4K rows burned (progress 4K + 1 of rows + 1); the Ctrl-C comes then, and
+  // when the worker looks again the drive has burned every row.
+  const int k = (rows + 3) / 4 - 1;
+  const std::string lastLook = "\"position\":" + std::to_string(4 * k + 1) +
+                               ",\"maximum\":" + std::to_string(rows + 1) + ",";
+  const BurnRun run = Burn(disc, {"0", "--text", "Hi", "--yes"}, true, {}, lastLook);
+  ASSERT_TRUE(run.interrupted) << lastLook << "\n" << run.out;
+  EXPECT_EQ(run.status, kExitOk) << run.err;
+  EXPECT_FALSE(Has(run.out, "Burning was cancelled")) << run.out;
+  EXPECT_FALSE(Has(run.out, "1098")) << run.out;
+  const auto& labels = drive_->GetMedium()->Labels();
+  ASSERT_EQ(labels.size(), 1u);
+  EXPECT_FALSE(labels[0].stopped) << "the drive was not told to stop";
+  EXPECT_EQ(labels[0].rowsBurned, static_cast<std::uint32_t>(rows));
+  EXPECT_EQ(drive_->GetMedium()->Tracks()[1].state, virtualdrive::TrackState::Closed);
 }
 
 TEST_F(LabelBurnInterruptTest, CtrlCWhileTheDriveBurnsStopsItAndClosesTheSession) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "burn_rig.h"
+#include "support/udf_session.h"
 
 namespace corvantis {
 namespace {
@@ -173,6 +174,43 @@ TEST(BurnRunner, CancelWhileRowsAreSentEndsWith1098) {
   ASSERT_EQ(recorder.results, std::vector<int>{1098});
   EXPECT_TRUE(rig.drive->GetMedium()->Labels().empty());
   EXPECT_FALSE(rig.drive->LabelEnabled());
+}
+
+TEST(BurnRunner, AStopDuringTheRowsThenAWholeBurnLeaveAReadableLastSession) {
+  // The window's path on a DVD-R as packet writing leaves it: a UDF volume with
+  // its virtual allocation table in the last of its 288 blocks.
+  if (!testing::HaveUdftools()) GTEST_SKIP() << "udftools (mkudffs, udfinfo) is not installed";
+  const std::string image = testing::MakeUdfImage("vat.img", true);
+  ASSERT_FALSE(image.empty());
+  BurnRig rig(WriterWith("medium = dvd-r\nimage = " + image + "\n"));
+  {
+    rig.transport->faults = {{0xAA, 18, 2, 0x04, 0x08}};  // the first row: busy once
+    GateClock gate(rig.clock);
+    BurnRunner runner;
+    Recorder recorder(runner);
+    ASSERT_TRUE(runner.Start(rig.device, LabelImage(40, 20), 19, true, &gate));
+    ASSERT_TRUE(gate.WaitForSleeper());
+    runner.RequestStop();
+    gate.Open();
+    ASSERT_TRUE(runner.WaitForEnd(20000));
+    ASSERT_EQ(recorder.results, std::vector<int>{1098});
+  }
+  testing::SessionInfo info = testing::LastSessionUdfInfo(*rig.drive->GetMedium(), "stopped");
+  EXPECT_EQ(info.start, 288u);
+  EXPECT_TRUE(info.Has("vatblock=831")) << info.text;
+  EXPECT_TRUE(info.Has("integrity=closed")) << info.text;
+
+  rig.transport->faults.clear();
+  BurnRunner runner;
+  Recorder recorder(runner);
+  ASSERT_TRUE(runner.Start(rig.device, LabelImage(40, 20), 19, true));
+  ASSERT_TRUE(runner.WaitForEnd(20000));
+  ASSERT_EQ(recorder.results, std::vector<int>{1000});
+  info = testing::LastSessionUdfInfo(*rig.drive->GetMedium(), "next");
+  EXPECT_EQ(info.start, 832u);
+  EXPECT_TRUE(info.Has("vatblock=1375")) << info.text;
+  EXPECT_TRUE(info.Has("integrity=closed")) << info.text;
+  EXPECT_TRUE(info.Has("numdirs=1")) << info.text;
 }
 
 TEST(BurnRunner, FailureReachesWorkerDoneWithItsCodeAndWords) {

@@ -203,6 +203,36 @@ TEST(GlyphringWorker, LabelSessionOnDvdMinusRStaysAppendable) {
   EXPECT_EQ(s[s.size() - 1], std::make_pair(0, -1));
 }
 
+TEST(GlyphringWorker, TheRingIsCountedAsUsed) {
+  // The ring of the label's rows, sized as the editor estimates a label from
+  // where the session starts (worked out apart from this code):
+  //   r_in = sqrt(600 / 2298495 x 2788 + 576) = 24.0151573 mm,
+  //   r_out = r_in + rows x 0.1 mm as a float,
+  //   ring = trunc((r_out^2 - r_in^2) x 2298495 / 2788),
+  //   margin = ((r_out + 0.3)^2 - r_out^2) / 58^2 x 2298495;
+  //   20 rows: 82492 + 10726.6 -> 93218; 12 rows (a burn stopped at 3 s of
+  //   4 rows a second): 48703 + 10398.6 -> 59101.
+  struct Case {
+    int stopAtSecond;  // 1000: never, the whole label
+    std::uint32_t ring;
+  };
+  for (const Case c : {Case{1000, 93218}, Case{2, 59101}}) {
+    SCOPED_TRACE(c.stopAtSecond);
+    BurnRig rig(WriterWith("medium = dvd-r\nsession = 600\n"));
+    GlyphringWorker worker(rig.Job(kDvdMinusR, true, c.stopAtSecond == 1000 ? 20 : 100));
+    rig.sink.onStatus = [&](int text, int elapsed) {
+      if (text == 36 && elapsed == c.stopAtSecond) worker.RequestStop();
+    };
+    ASSERT_EQ(worker.Execute(), 1000) << worker.FailureDetail();
+    const auto& tracks = rig.drive->GetMedium()->Tracks();
+    ASSERT_EQ(tracks.size(), 3u);
+    EXPECT_EQ(tracks[1].start + tracks[1].size, 600u + 544u);
+    EXPECT_EQ(tracks[2].start, 600u + 544u + c.ring) << "the next session starts beyond the ring";
+    // The disc as the editor reads it next: the free space begins there.
+    EXPECT_EQ(rig.device.LastTrackNextWritable(), std::int64_t{600u + 544u + c.ring});
+  }
+}
+
 TEST(GlyphringWorker, FinalizeTable) {
   struct Case {
     const char* medium;
@@ -253,6 +283,8 @@ TEST(GlyphringWorker, OpenLastTrackIsClosedFirst) {
   ASSERT_GE(rig.sink.statuses.size(), 2u);
   EXPECT_EQ(rig.sink.statuses[0], std::make_pair(32, -1));
   EXPECT_EQ(rig.sink.statuses[1], std::make_pair(33, -1));  // "Closing previous session..."
+  ASSERT_GE(rig.sink.statuses.size(), 3u);
+  EXPECT_EQ(rig.sink.statuses[2], std::make_pair(32, -1)) << "reading the file system again";
   const auto closes = rig.Sent(0x5B);
   ASSERT_EQ(closes.size(), 4u);
   EXPECT_EQ(closes[0]->cdb, (CommandBlock{0x5B, 0, 0x01, 0, 0, 0x02, 0, 0, 0, 0, 0, 0}));
@@ -378,10 +410,24 @@ TEST(GlyphringWorker, CancelWhileRowsAreSent) {
   std::size_t rows = 0;
   for (const auto* write : rig.Sent(0xAA)) rows += write->cdb[5] == 0 && write->cdb[4] == 0;
   EXPECT_EQ(rows, 1u) << "stopped after the first row";
-  EXPECT_TRUE(rig.Sent(0x5B).empty());
   EXPECT_TRUE(rig.drive->GetMedium()->Labels().empty());
   EXPECT_FALSE(rig.drive->LabelEnabled());
-  EXPECT_EQ(rig.sink.statuses.back(), std::make_pair(36, -1)) << "no message of its own";
+  EXPECT_FALSE(rig.drive->LabelWriting());
+  // The session is completed as after a whole label: the closing copy after
+  // the opening copy, the track and the session closed.
+  EXPECT_TRUE(worker.SessionClosed());
+  const auto closes = rig.Sent(0x5B);
+  ASSERT_EQ(closes.size(), 2u);
+  EXPECT_EQ(closes[0]->cdb, (CommandBlock{0x5B, 0, 0x01, 0, 0, 0x02, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(closes[1]->cdb, (CommandBlock{0x5B, 0, 0x02, 0, 0, 0x02, 0, 0, 0, 0, 0, 0}));
+  const auto& tracks = rig.drive->GetMedium()->Tracks();
+  ASSERT_EQ(tracks.size(), 3u);
+  EXPECT_EQ(tracks[1].size, 544u);
+  EXPECT_EQ(tracks[1].state, virtualdrive::TrackState::Closed);
+  EXPECT_EQ(tracks[2].start, 600u + 544u) << "nothing was burned: no ring";
+  // No message of its own: the close's status, then an empty one.
+  EXPECT_EQ(rig.sink.statuses.back(), std::make_pair(0, -1));
+  EXPECT_EQ(rig.sink.statuses[rig.sink.statuses.size() - 2], std::make_pair(35, -1));
 }
 
 TEST(GlyphringWorker, CancelDuringTheBurnWaitStillClosesTheSession) {
@@ -404,6 +450,27 @@ TEST(GlyphringWorker, CancelDuringTheBurnWaitStillClosesTheSession) {
   EXPECT_EQ(rig.Sent(0x5B).size(), 2u);
   EXPECT_EQ(rig.drive->GetMedium()->Tracks()[1].state, virtualdrive::TrackState::Closed);
   EXPECT_FALSE(rig.drive->LabelEnabled());
+}
+
+TEST(GlyphringWorker, AStopAfterTheLastRowWasBurnedIsNoCancel) {
+  // 100 rows at 0.25 s: the drive is done 25 s after the rows were sent. The
+  // stop comes with the status of second 24; when the worker looks again, one
+  // second later, every row is burned: nothing is left to stop.
+  BurnRig rig(WriterWith("medium = dvd-r\nsession = 600\n"));
+  GlyphringWorker worker(rig.Job(kDvdMinusR, true, 100));
+  rig.sink.onStatus = [&](int text, int elapsed) {
+    if (text == 36 && elapsed == 24) worker.RequestStop();
+  };
+  ASSERT_EQ(worker.Execute(), 1000) << worker.FailureDetail();
+  for (const auto& s : rig.sink.statuses) EXPECT_NE(s.first, 37) << "no \"Burning was cancelled\"";
+  const auto syncs = rig.Sent(0x35);
+  ASSERT_EQ(syncs.size(), 3u) << "opening copy, rows, closing copy; no stop request";
+  for (const auto* sync : syncs) EXPECT_EQ(sync->cdb[9], 0);
+  const auto& labels = rig.drive->GetMedium()->Labels();
+  ASSERT_EQ(labels.size(), 1u);
+  EXPECT_FALSE(labels[0].stopped);
+  EXPECT_EQ(labels[0].rowsBurned, 100u);
+  EXPECT_EQ(rig.drive->GetMedium()->Tracks()[1].state, virtualdrive::TrackState::Closed);
 }
 
 TEST(GlyphringWorker, ProgressOfAHundredRows) {
