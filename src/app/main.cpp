@@ -13,6 +13,7 @@
 #include "app/group_frame_style.h"
 #include "app/label_editor_host.h"
 #include "app/single_instance.h"
+#include "app/terminate_requests.h"
 #include "app/window_display.h"
 #include "app/window_options.h"
 #include "app/window_prompts.h"
@@ -87,6 +88,9 @@ int main(int argc, char* argv[]) {
     return 1;
   }
 
+  // Before any thread starts: the system's end requests are taken by a thread
+  // of their own (TerminateRequests), never in the middle of a drive command.
+  TerminateRequests::HoldBackInThisThread();
   // The font configuration loads beside the display connection.
   const FontConfigWarmup fontWarmup;
   std::optional<DisplayOpenGuard> displayGuard(std::in_place);
@@ -179,6 +183,11 @@ int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsSet("CORVANTIS_REPORT_FIRST_PAINT"))
     window.installEventFilter(&reporter);
   window.AskTrayLater([] { return QSystemTrayIcon::isSystemTrayAvailable(); });
+  // Logout, shutdown or Ctrl-C: the window ends in good order (a burn stops
+  // at a safe point, an erase is waited for).
+  TerminateRequests terminateRequests;
+  QObject::connect(&terminateRequests, &TerminateRequests::Requested, &window,
+                   &TCorvantisMain::TerminateRequested);
   window.FormCreate();
   // A settings or history file that was refused (a link, a FIFO, too large)
   // shows in the status bar once the window is up; later ones follow.
