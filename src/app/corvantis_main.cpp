@@ -24,6 +24,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 #include "app/after_first_paint.h"
 #include "app/desktop_alert.h"
 #include "app/drive_icons.h"
@@ -485,14 +487,85 @@ void TCorvantisMain::changeEvent(QEvent* event) {
 }
 
 void TCorvantisMain::closeEvent(QCloseEvent* event) {
-  if (!context_.prompts->AskQuestion(QString::fromLatin1(kCloseQuestion), this)) {
-    event->ignore();
+  event->ignore();
+  // Once agreed to, a close during an erase is not asked again.
+  if (closeAfterErase_) {
+    WaitForEraseBeforeClosing();
+    return;
+  }
+  if (!context_.prompts->AskQuestion(QString::fromLatin1(kCloseQuestion), this)) return;
+  // The question let events run: the erase is asked about only now. Ending the
+  // event loop under a running erase would end it unseen and lose its result.
+  if (erasePage_->Erasing()) {
+    WaitForEraseBeforeClosing();
+    return;
+  }
+  // A label burn is stopped in order first.
+  if (LabelEditorHost* editor = glyphringPage_->Editor(); editor != nullptr && editor->BurnRunning()) {
+    StopBurnThenQuit(*editor);
     return;
   }
   event->accept();
+  QuitNow();
+}
+
+void TCorvantisMain::StopBurnThenQuit(LabelEditorHost& editor) {
+  if (quitAfterBurn_) return;  // asked to stop already
+  quitAfterBurn_ = true;
+  ShowStatus(QString::fromLatin1(kBurnStoppingClose));
+  // Ends the editor and the page's work with the event loop, after the worker
+  // has left the drive in order.
+  editor.StopBurn([this] { QTimer::singleShot(0, this, &TCorvantisMain::QuitNow); });
+}
+
+void TCorvantisMain::WaitForEraseBeforeClosing() {
+  closeAfterErase_ = true;
+  RestoreFromTray();
+  ShowMasterMessage(QString::fromLatin1(kEraseRunningClose));
+}
+
+void TCorvantisMain::QuitNow() {
+  if (quitting_) return;
+  quitting_ = true;
+  // A running update check or download ends at once.
+  if (updatePage_->Running()) updatePage_->Manager().RequestCancel();
   alert_->hide();
   if (trayIcon_ != nullptr) trayIcon_->hide();
-  QCoreApplication::quit();
+  hide();
+  if (context_.quit) {
+    context_.quit();
+  } else {
+    QCoreApplication::quit();
+  }
+}
+
+void TCorvantisMain::Notice(const QString& text) {
+  if (context_.notice) {
+    context_.notice(text);
+  } else {
+    std::fprintf(stderr, "corvantis: %s\n", qPrintable(text));
+    std::fflush(stderr);
+  }
+}
+
+void TCorvantisMain::TerminateRequested(int number) {
+  (void)number;
+  if (quitting_) return;
+  if (erasePage_->Erasing()) {
+    Notice(QString::fromLatin1(kEraseRunningClose));
+    if (!closeAfterErase_) {
+      closeAfterErase_ = true;
+      ShowMasterMessage(QString::fromLatin1(kEraseRunningClose));
+    }
+    return;
+  }
+  LabelEditorHost* editor = glyphringPage_->Editor();
+  if (editor != nullptr && editor->BurnRunning()) {
+    Notice(QString::fromLatin1(kBurnStoppingClose));
+    StopBurnThenQuit(*editor);
+    return;
+  }
+  QuitNow();
 }
 
 void TCorvantisMain::RestoreFromTray() {
@@ -606,6 +679,12 @@ void TCorvantisMain::EraseStateChanged(bool erasing) {
   } else {
     drives_.EraseEnded();
     progress_->hide();
+    // The erase and its result box have ended: a close agreed to meanwhile.
+    if (closeAfterErase_) {
+      advMessage_->hide();
+      QuitNow();
+      return;
+    }
   }
   // The detector leaves the erase's drive alone meanwhile: no busy animation
   // is left running, the panel keeps the name last read.

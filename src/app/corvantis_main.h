@@ -50,6 +50,13 @@ inline constexpr const char* kCloseQuestion = "Do you want to close Corvantis ?"
 inline constexpr const char* kNoTrayStatus =
     "This desktop has no notification area, so Corvantis stays in its window.";
 inline constexpr const char* kNoDriveStatus = "No optical drive found.";
+// Why the window stays when it is closed, or the program is asked to end,
+// during an erase.
+inline constexpr const char* kEraseRunningClose =
+    "An erase is running and cannot be stopped; Corvantis closes when it has finished";
+// What the program says when it is asked to end during a label burn.
+inline constexpr const char* kBurnStoppingClose =
+    "The label burn stops at its next safe point; Corvantis closes when the drive has finished";
 
 // What the main window works with, handed in from outside.
 struct MainWindowContext {
@@ -70,6 +77,11 @@ struct MainWindowContext {
   // Makes the update checks' HTTP clients; none: Qt Network with the default
   // bounds.
   HttpClientFactory httpClients;
+  // Ends the program's event loop; none: QCoreApplication::quit.
+  std::function<void()> quit;
+  // A line for the error stream (what the program says when the system asks
+  // it to end); none: standard error.
+  std::function<void(const QString&)> notice;
 };
 
 // The data folder in `documentsPath` ("<documents>/Corvantis"), created with
@@ -109,6 +121,17 @@ class TCorvantisMain : public QMainWindow {
   // window, other parameters are ignored.
   void OnRestoreRequest(int parameter);
   void RestoreFromTray();
+  // The system asks the program to end (SIGTERM at logout or shutdown, Ctrl-C
+  // in its terminal); `number` counts the requests. Nothing is lost on the
+  // way: a label burn is stopped at its next safe point (the drive leaves
+  // label mode, the session is closed) and the program ends when it has
+  // ended; an erase cannot be stopped, so the program says so and ends after
+  // it (and its result box); otherwise it ends at once.
+  void TerminateRequested(int number);
+  // A close or an end request waits for the running erase.
+  bool CloseAfterErase() const { return closeAfterErase_; }
+  // A end request waits for the label burn to stop.
+  bool QuitAfterBurn() const { return quitAfterBurn_; }
 
   // Replaces the update check the countdown runs at zero (tests).
   void SetUpdateCheckHook(std::function<void(DownloadMode)> hook);
@@ -168,6 +191,15 @@ class TCorvantisMain : public QMainWindow {
   void ShowPageMedium();
   void ShowScan(DriveScanOutcome outcome);
   void EraseStateChanged(bool erasing);
+  // The erase runs on: the window (with the progress) stays in view and says
+  // why, and the program ends after the erase's result box.
+  void WaitForEraseBeforeClosing();
+  // Asks the label burn to stop at its next safe point; the program ends
+  // once it has ended.
+  void StopBurnThenQuit(LabelEditorHost& editor);
+  // Ends the program: the tray icon and the alert go, the event loop ends.
+  void QuitNow();
+  void Notice(const QString& text);
   void LabelPageStateChanged(bool busy);
   void FillList(QComboBox* list, const std::vector<DriveListEntry>& entries);
 
@@ -179,6 +211,9 @@ class TCorvantisMain : public QMainWindow {
   std::function<void(DownloadMode)> updateCheckHook_;
   bool firstRun_ = true;
   bool showingScan_ = false;  // ScanDrives is filling the widgets
+  bool closeAfterErase_ = false;
+  bool quitAfterBurn_ = false;
+  bool quitting_ = false;
   std::function<bool()> trayQuery_;
   bool trayResolved_ = true;  // whether trayAvailable holds the answer
 

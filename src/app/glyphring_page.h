@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 #include "label/label_disc_check.h"
 #include "label/label_disc_info.h"
 
@@ -30,6 +32,12 @@ class LabelEditorHost {
   virtual void ShowEditorWithoutDisc() = 0;
   // Hides the editor (the Preview box was unchecked).
   virtual void HideEditor() = 0;
+  // Whether a label burn runs in the editor.
+  virtual bool BurnRunning() const { return false; }
+  // The program is asked to end: a running burn is asked to stop at its next
+  // safe point, without a question, and `ended` is called on the window's
+  // thread once the worker has ended (at once when no burn runs).
+  virtual void StopBurn(std::function<void()> ended) { ended(); }
 };
 
 // Page 1 of the main window, "Burn a Label/Image for your disc": the list of

@@ -3,15 +3,89 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "label/burn_worker.h"
+#include "label/editor/burn_runner.h"
+#include "label/label_language.h"
+
 namespace corvantis {
+
+// The program's burn: the runner's worker on a thread of its own, its status
+// and progress on the editor's status bar, its end through WorkerDone.
+class GlyphringEditorHost::RunnerBurner final : public GlyphringBurner {
+ public:
+  bool Start(const GlyphringBurnRequest& request, TGlyphringPreview& editor) override {
+    if (!request.drive) return false;
+    if (!connected_) {
+      QObject::connect(&runner_, &BurnRunner::StatusPosted, &editor,
+                       [&editor](int text, int elapsedSeconds) {
+                         QString status = text == burn_text::kNone ? QString() : LabelText(text);
+                         if (elapsedSeconds >= 0)
+                           status += QString::fromStdString(burn_text::ElapsedSuffix(elapsedSeconds));
+                         editor.SetStatusText(status);
+                       });
+      QObject::connect(&runner_, &BurnRunner::ProgressPosted, &editor,
+                       &TGlyphringPreview::SetProgress);
+      QObject::connect(&runner_, &BurnRunner::WorkerDone, &editor,
+                       [&editor](int result, const QString& detail) {
+                         editor.WorkerDone(result, detail);
+                       });
+      connected_ = true;
+    }
+    return runner_.Start(*request.drive, request.bitmap, request.mediaType, request.leaveOpen);
+  }
+  void RequestStop() override { runner_.RequestStop(); }
+
+ private:
+  BurnRunner runner_;
+  bool connected_ = false;
+};
 
 GlyphringEditorHost::GlyphringEditorHost(const GlyphringPreviewContext& context,
                                          QWidget* mainWindow)
-    : context_(context), mainWindow_(mainWindow), hasOwner_(mainWindow != nullptr) {}
+    : context_(context), mainWindow_(mainWindow), hasOwner_(mainWindow != nullptr) {
+  if (context_.burner == nullptr) {
+    ownBurner_ = std::make_unique<RunnerBurner>();
+    context_.burner = ownBurner_.get();
+  }
+}
 
 GlyphringEditorHost::~GlyphringEditorHost() {
   // Without an owner the editor is this object's to free.
   if (editor_ && !editor_->parent()) delete editor_.data();
+  // An editor that lives on (its owner frees it) never burns again: the
+  // program is ending. A burn still running is stopped and waited for by the
+  // runner's end.
+}
+
+bool GlyphringEditorHost::BurnRunning() const {
+  return editor_ && editor_->CancelTag() == 1;
+}
+
+void GlyphringEditorHost::StopBurn(std::function<void()> ended) {
+  if (!BurnRunning()) {
+    ended();
+    return;
+  }
+  onBurnEnded_.push_back(std::move(ended));
+  context_.burner->RequestStop();
+  WatchBurnEnd();
+}
+
+void GlyphringEditorHost::WatchBurnEnd() {
+  // The editor's WorkerDone ends the burn; it is seen here on the next tick,
+  // whatever box WorkerDone shows meanwhile.
+  if (!burnEndWatch_) {
+    burnEndWatch_ = std::make_unique<QTimer>();
+    burnEndWatch_->setInterval(50);
+    QObject::connect(burnEndWatch_.get(), &QTimer::timeout, burnEndWatch_.get(), [this] {
+      if (BurnRunning()) return;
+      burnEndWatch_->stop();
+      std::vector<std::function<void()>> waiting;
+      waiting.swap(onBurnEnded_);
+      for (auto& call : waiting) call();
+    });
+  }
+  burnEndWatch_->start();
 }
 
 TGlyphringPreview* GlyphringEditorHost::Editor() {

@@ -1,6 +1,11 @@
 #pragma once
 
 #include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "app/glyphring_page.h"
 #include "label/editor/glyphring_preview.h"
@@ -26,9 +31,20 @@ class GlyphringEditorHost final : public LabelEditorHost {
   void ShowEditor(const LabelDiscInfo& disc) override;
   void ShowEditorWithoutDisc() override;
   void HideEditor() override;
+  bool BurnRunning() const override;
+  void StopBurn(std::function<void()> ended) override;
 
  private:
+  class RunnerBurner;
+  void WatchBurnEnd();
+
+  // The editor's burner: the context's, or the program's burn runner. Kept
+  // here, so that an end request can stop the burn without the editor's
+  // question.
+  std::unique_ptr<RunnerBurner> ownBurner_;
   GlyphringPreviewContext context_;
+  std::vector<std::function<void()>> onBurnEnded_;
+  std::unique_ptr<QTimer> burnEndWatch_;
   QPointer<QWidget> mainWindow_;
   bool hasOwner_;
   bool made_ = false;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "app/corvantis_main.h"
 #include "app/device_monitor.h"
@@ -12,6 +13,8 @@
 #include "app/group_frame_style.h"
 #include "app/label_editor_host.h"
 #include "app/single_instance.h"
+#include "app/terminate_requests.h"
+#include "app/window_display.h"
 #include "app/window_options.h"
 #include "app/window_prompts.h"
 #include "build_version.h"
@@ -49,12 +52,50 @@ class FirstPaintReporter final : public QObject {
   }
 };
 
+// Help and version; false when neither was asked for.
+bool PrintHelpOrVersion(const WindowOptions& options) {
+  if (options.help) {
+    std::fputs(qPrintable(WindowHelpText()), stdout);
+    return true;
+  }
+  if (options.version) {
+    std::printf("corvantis %s\n", CORVANTIS_VERSION_TEXT);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // Help and version need no display (ssh, a text console): the options are
+  // read before the application object is made, which ends the process when
+  // there is none. Qt's own options (-platform, -style) are known only to it,
+  // so with a display a line that does not parse here is read again below.
+  QStringList rawArguments;
+  for (int i = 1; i < argc; ++i) rawArguments << QString::fromLocal8Bit(argv[i]);
+  QString error;
+  if (const std::optional<WindowOptions> early = ParseWindowOptions(rawArguments, error)) {
+    if (PrintHelpOrVersion(*early)) return 0;
+  }
+  const QString noDisplay = MissingDisplayReason();
+  if (!noDisplay.isEmpty()) {
+    if (!error.isEmpty()) {
+      std::fprintf(stderr, "corvantis: %s\n", qPrintable(error));
+      return 2;
+    }
+    std::fprintf(stderr, "corvantis: %s\n", qPrintable(noDisplay));
+    return 1;
+  }
+
+  // Before any thread starts: the system's end requests are taken by a thread
+  // of their own (TerminateRequests), never in the middle of a drive command.
+  TerminateRequests::HoldBackInThisThread();
   // The font configuration loads beside the display connection.
   const FontConfigWarmup fontWarmup;
+  std::optional<DisplayOpenGuard> displayGuard(std::in_place);
   QApplication app(argc, argv);
+  displayGuard.reset();
   DrawGroupFramesWithPainter();
   QApplication::setApplicationName(QString::fromLatin1(kShortTitle));
   // Ties the window to the installed desktop entry (menu icon, Wayland app id).
@@ -62,21 +103,14 @@ int main(int argc, char* argv[]) {
   // The window lives in the tray while hidden; only Exit ends the program.
   QApplication::setQuitOnLastWindowClosed(false);
 
-  QString error;
+  error.clear();
   const std::optional<WindowOptions> options =
       ParseWindowOptions(QApplication::arguments().mid(1), error);
   if (!options) {
     std::fprintf(stderr, "corvantis: %s\n", qPrintable(error));
     return 2;
   }
-  if (options->help) {
-    std::fputs(qPrintable(WindowHelpText()), stdout);
-    return 0;
-  }
-  if (options->version) {
-    std::printf("corvantis %s\n", CORVANTIS_VERSION_TEXT);
-    return 0;
-  }
+  if (PrintHelpOrVersion(*options)) return 0;
 
   // A second start hands over to the running instance and ends, before it
   // touches a drive or a setting.
@@ -149,6 +183,11 @@ int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsSet("CORVANTIS_REPORT_FIRST_PAINT"))
     window.installEventFilter(&reporter);
   window.AskTrayLater([] { return QSystemTrayIcon::isSystemTrayAvailable(); });
+  // Logout, shutdown or Ctrl-C: the window ends in good order (a burn stops
+  // at a safe point, an erase is waited for).
+  TerminateRequests terminateRequests;
+  QObject::connect(&terminateRequests, &TerminateRequests::Requested, &window,
+                   &TCorvantisMain::TerminateRequested);
   window.FormCreate();
   // A settings or history file that was refused (a link, a FIFO, too large)
   // shows in the status bar once the window is up; later ones follow.

@@ -155,7 +155,11 @@ void UpdatePage::cmdCloseWebMsgClick() {
   controls_.webPanel->Memo()->clear();
   controls_.pages->setEnabled(true);
   controls_.buttonColumn->setEnabled(true);
-  if (running_) manager_->RequestCancel();
+  if (!running_) return;
+  manager_->RequestCancel();
+  // "Checking updates for ..." goes with the check it belongs to: a cancelled
+  // check does not hide it itself.
+  controls_.window->HideMasterMessage();
 }
 
 void UpdatePage::RefreshUpdateMenu() {

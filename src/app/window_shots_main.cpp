@@ -315,7 +315,9 @@ int main(int argc, char* argv[]) {
                             false,
                             {},
                             {QStringLiteral("updates.invalid"), QStringLiteral("mirror.invalid")},
-                            [] { return std::make_unique<CannedHttpClient>(); }};
+                            [] { return std::make_unique<CannedHttpClient>(); },
+                            {},
+                            {}};
   TCorvantisMain window(context);
   window.FormCreate();
 

@@ -345,6 +345,8 @@ UpdateCheckReport UpdateManager::CheckForUpdates(CheckMode mode) {
   entries_ = history_.RefreshUpdateMenu();
   prompts_.SetUpdateEntries(entries_);
   report.cancelled = Cancelled();
+  // A cancel skips the hides above; the message never outlives its check.
+  if (interactive && Cancelled()) prompts_.HideMasterMessage();
   if (interactive && !Cancelled() && !anyFound && !entries_.downloadEnabled &&
       !entries_.installEnabled) {
     prompts_.ShowInformation(Text(update_text::kNoNewerUpdates));

@@ -151,7 +151,12 @@ bool UpdateManager::DownloadUpdate(ProgramUpdateInfo& info, const QString& sha25
     }
   }
   lastProblem_ = problem;
-  prompts_.ShowStatus(QStringLiteral("Unable to download %1: %2").arg(Printable(info.Name), problem));
+  // In the log under the download's own lines, which otherwise end like a
+  // success ("Downloading 73/73 bytes"), and in the status line.
+  const QString failure =
+      QStringLiteral("Unable to download %1: %2").arg(Printable(info.Name), problem);
+  prompts_.AddLine(failure);
+  prompts_.ShowStatus(failure);
   return false;
 }
 

@@ -1,5 +1,6 @@
 // The label editor as the Glyphring page opens it, on the offscreen platform.
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -85,6 +86,79 @@ TEST(LabelEditorHostTest, NoEditorIsMadeOnceTheMainWindowIsGone) {
   ASSERT_EQ(host.Editor(), nullptr);
   host.ShowEditorWithoutDisc();  // returns at once: there is nothing to show
   EXPECT_EQ(host.Editor(), nullptr);
+}
+
+// A burn that runs until it is asked to stop, then ends from the event loop
+// as the runner reports a worker's end (1098: stopped during the rows).
+class StoppableBurner final : public GlyphringBurner {
+ public:
+  bool Start(const GlyphringBurnRequest&, TGlyphringPreview& editor) override {
+    editor_ = &editor;
+    ++starts;
+    return true;
+  }
+  void RequestStop() override {
+    ++stops;
+    QTimer::singleShot(30, editor_, [editor = editor_] { editor->WorkerDone(1098); });
+  }
+  int starts = 0;
+  int stops = 0;
+
+ private:
+  TGlyphringPreview* editor_ = nullptr;
+};
+
+TEST(LabelEditorHostTest, StopBurnStopsTheRunningBurnWithoutAQuestionAndSaysWhenItEnded) {
+  QTemporaryDir home;
+  LinuxSettingsStore settings(
+      {home.filePath("user.json"), home.filePath("machine.json"), home.filePath("autostart")});
+  AnsweringPrompts prompts;
+  StoppableBurner burner;
+  QWidget mainWindow;
+  GlyphringPreviewContext context;
+  context.settings = &settings;
+  context.prompts = &prompts;
+  context.burner = &burner;
+  GlyphringEditorHost host(context, &mainWindow);
+  // Nothing runs: the end is at once.
+  int endedIdle = 0;
+  host.StopBurn([&] { ++endedIdle; });
+  EXPECT_EQ(endedIdle, 1);
+  EXPECT_EQ(burner.stops, 0);
+
+  TGlyphringPreview* editor = host.Editor();
+  ASSERT_NE(editor, nullptr);
+  LabelDiscInfo disc;
+  disc.MediaType = 19;
+  disc.Capacity = 2298496;
+  disc.NextWritable = 1000000;
+  disc.Is120mm = true;
+  disc.MaxLabelRows = 480;
+  editor->BurnButton()->setEnabled(true);
+  editor->ApplyDisc(&disc, false);
+  editor->ApplyDisc(&disc, true);
+  editor->TextEdit()->setText(QStringLiteral("Label"));
+  editor->FlushRedraw();
+  editor->BurnButton()->click();
+  ASSERT_EQ(burner.starts, 1);
+  ASSERT_TRUE(host.BurnRunning());
+
+  int ended = 0;
+  bool runningAtEnd = true;
+  host.StopBurn([&] {
+    ++ended;
+    runningAtEnd = host.BurnRunning();
+  });
+  EXPECT_EQ(burner.stops, 1);
+  EXPECT_EQ(ended, 0) << "not before the worker has ended";
+  QElapsedTimer waited;
+  waited.start();
+  while (ended == 0 && waited.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(ended, 1);
+  EXPECT_FALSE(runningAtEnd);
+  EXPECT_FALSE(host.BurnRunning());
+  EXPECT_TRUE(prompts.questions.empty()) << "the user is not asked";
 }
 
 }  // namespace

@@ -12,10 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include "app/desktop_alert.h"
 #include "app/erase/nullsweep_page.h"
 #include "app/media_name_panel.h"
 #include "app/single_instance.h"
+#include "app/terminate_requests.h"
+#include "app/glyphring_page.h"
 #include "common/registry.h"
 #include "drive/event_hook.h"
 #include "window_fixture.h"
@@ -477,6 +482,185 @@ TEST_F(MainWindowTest, BusyAnimationStopsWhenASlotLoaderBecomesReady) {
   EXPECT_EQ(window->MediaPanel()->CurrentStyle(), MediaNamePanel::Style::Text);
   EXPECT_EQ(window->MediaPanel()->Text().toStdString(), "DVD-R");
   EXPECT_EQ(window->StatusText(), "");
+}
+
+TEST_F(MainWindowTest, CloseDuringAnEraseKeepsItInViewAndEndsAfterItsResult) {
+  auto drives = HoldDrives({"disc-erase"});
+  // A later run: the window starts in the tray.
+  RegWriteInteger(settings_, kPlanKey, kModeValue, 4);
+  auto window = MakeWindow();
+  window->FormCreate();
+  ASSERT_FALSE(window->isVisible());
+  ErasePromptsRecord erasePrompts;
+  window->ErasePage()->SetPrompts(&erasePrompts);
+  auto* message = Find<QLabel>(*window, "lblMasterMessage");
+  auto* progress = Find<QProgressBar>(*window, "sbarProgress");
+
+  HookGuard guard;
+  int closes = 0;
+  bool closed = true;
+  bool closedAgain = true;
+  bool shownAfterClose = false;
+  bool progressAfterClose = false;
+  QString messageAfterClose;
+  int quitsDuringErase = -1;
+  SetEventHook([&] {
+    QCoreApplication::processEvents();
+    if (closes > 0 || drives[0]->CurrentActivity() != virtualdrive::Activity::DiscErasing) return;
+    ++closes;
+    // The tray menu's Exit while the drive erases, then the close box.
+    window->TrayMenu()->actions().last()->trigger();
+    closed = !window->isVisible();
+    closedAgain = window->close();
+    shownAfterClose = window->isVisible();
+    progressAfterClose = !progress->isHidden();
+    messageAfterClose = message->text();
+    quitsDuringErase = quits_;
+  });
+  int quitsAtResult = -1;
+  erasePrompts.onInformation = [&] { quitsAtResult = quits_; };
+  window->ErasePage()->QuickEraseButton()->click();
+  SetEventHook({});
+
+  ASSERT_EQ(closes, 1);
+  EXPECT_FALSE(closed);
+  EXPECT_FALSE(closedAgain);
+  EXPECT_TRUE(shownAfterClose);
+  EXPECT_TRUE(progressAfterClose);
+  EXPECT_EQ(messageAfterClose, QString::fromLatin1(kEraseRunningClose));
+  EXPECT_EQ(quitsDuringErase, 0);
+  // Asked once; the second close only keeps the window.
+  EXPECT_EQ(prompts_.questions, std::vector<QString>{QString::fromLatin1(kCloseQuestion)});
+  // The result is shown, and only then the program ends.
+  EXPECT_EQ(erasePrompts.information, QStringList{"The disc has been erased successfully !"});
+  EXPECT_EQ(quitsAtResult, 0);
+  EXPECT_EQ(quits_, 1);
+  EXPECT_TRUE(window->CloseAfterErase());
+}
+
+TEST_F(MainWindowTest, CloseWithoutAnEraseEndsAtOnce) {
+  UseDrives({"dvdr"});
+  auto window = MakeWindow();
+  window->FormCreate();
+  EXPECT_TRUE(window->close());
+  EXPECT_EQ(quits_, 1);
+  EXPECT_FALSE(window->CloseAfterErase());
+}
+
+// A label editor whose burn runs until it is asked to stop; the stop ends it
+// only when the test says so.
+class BurningEditor final : public LabelEditorHost {
+ public:
+  void ShowEditor(const LabelDiscInfo&) override {}
+  void ShowEditorWithoutDisc() override {}
+  void HideEditor() override {}
+  bool BurnRunning() const override { return running; }
+  void StopBurn(std::function<void()> ended) override {
+    ++stops;
+    onEnd = std::move(ended);
+  }
+  void End() {
+    running = false;
+    if (onEnd) onEnd();
+  }
+  bool running = true;
+  int stops = 0;
+  std::function<void()> onEnd;
+};
+
+TEST_F(MainWindowTest, AnEndRequestDuringABurnStopsItAndEndsTheProgramAfterIt) {
+  UseDrives({"dvdr"});
+  auto window = MakeWindow();
+  // Started in the background by a script, the tests would have SIGINT
+  // ignored, and an ignored signal stays ignored.
+  ::signal(SIGINT, SIG_DFL);
+  TerminateRequests requests;
+  ASSERT_TRUE(requests.Installed());
+  QObject::connect(&requests, &TerminateRequests::Requested, window.get(),
+                   &TCorvantisMain::TerminateRequested);
+  const auto raiseAndDeliver = [&](int which) {
+    const int before = requests.Count();
+    ::kill(::getpid(), which);
+    return RunUntil([&] { return requests.Count() == before + 1; });
+  };
+
+  // A burn: asked to stop, and the program ends once it has ended.
+  BurningEditor burning;
+  window->SetLabelEditor(&burning);
+  ASSERT_TRUE(raiseAndDeliver(SIGTERM));
+  EXPECT_EQ(burning.stops, 1);
+  ASSERT_TRUE(raiseAndDeliver(SIGINT));
+  EXPECT_EQ(burning.stops, 1) << "asked once";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(quits_, 0) << "not while the worker still has the drive";
+  EXPECT_EQ(notices_, std::vector<QString>(2, QString::fromLatin1(kBurnStoppingClose)));
+  burning.End();
+  ASSERT_TRUE(RunUntil([&] { return quits_ == 1; }));
+  EXPECT_TRUE(window->QuitAfterBurn());
+}
+
+TEST_F(MainWindowTest, CloseDuringABurnStopsItAndEndsTheProgramAfterIt) {
+  UseDrives({"dvdr"});
+  auto window = MakeWindow();
+  window->FormCreate();
+  BurningEditor burning;
+  window->SetLabelEditor(&burning);
+  EXPECT_FALSE(window->close());
+  EXPECT_EQ(burning.stops, 1);
+  EXPECT_EQ(window->StatusText(), QString::fromLatin1(kBurnStoppingClose));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(quits_, 0);
+  burning.End();
+  ASSERT_TRUE(RunUntil([&] { return quits_ == 1; }));
+  EXPECT_EQ(prompts_.questions, std::vector<QString>{QString::fromLatin1(kCloseQuestion)});
+}
+
+TEST_F(MainWindowTest, AnEndRequestDuringAnEraseEndsTheProgramAfterItsResult) {
+  auto drives = HoldDrives({"disc-erase"});
+  auto window = MakeWindow();
+  ErasePromptsRecord erasePrompts;
+  window->ErasePage()->SetPrompts(&erasePrompts);
+  TerminateRequests requests;
+  QObject::connect(&requests, &TerminateRequests::Requested, window.get(),
+                   &TCorvantisMain::TerminateRequested);
+  HookGuard guard;
+  int quitsDuringErase = -1;
+  SetEventHook([&] {
+    QCoreApplication::processEvents();
+    if (requests.Count() > 0 ||
+        drives[0]->CurrentActivity() != virtualdrive::Activity::DiscErasing) {
+      return;
+    }
+    ::kill(::getpid(), SIGTERM);
+    RunUntil([&] { return requests.Count() == 1; });
+    quitsDuringErase = quits_;
+  });
+  int quitsAtResult = -1;
+  virtualdrive::Activity atResult = virtualdrive::Activity::DiscErasing;
+  erasePrompts.onInformation = [&] {
+    quitsAtResult = quits_;
+    atResult = drives[0]->CurrentActivity();
+  };
+  window->ErasePage()->QuickEraseButton()->click();
+  SetEventHook({});
+  ASSERT_EQ(requests.Count(), 1);
+  EXPECT_EQ(quitsDuringErase, 0);
+  EXPECT_EQ(notices_, std::vector<QString>{QString::fromLatin1(kEraseRunningClose)});
+  EXPECT_EQ(erasePrompts.information, QStringList{"The disc has been erased successfully !"});
+  EXPECT_EQ(atResult, virtualdrive::Activity::Idle);
+  EXPECT_EQ(quitsAtResult, 0);
+  EXPECT_EQ(quits_, 1);
+}
+
+TEST_F(MainWindowTest, AnEndRequestWithNothingRunningEndsAtOnce) {
+  UseDrives({"dvdr"});
+  auto window = MakeWindow();
+  TerminateRequests requests;
+  QObject::connect(&requests, &TerminateRequests::Requested, window.get(),
+                   &TCorvantisMain::TerminateRequested);
+  ::kill(::getpid(), SIGTERM);
+  ASSERT_TRUE(RunUntil([&] { return quits_ == 1; }));
+  EXPECT_TRUE(notices_.empty());
 }
 
 }  // namespace

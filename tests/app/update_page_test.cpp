@@ -187,12 +187,20 @@ TEST_F(UpdatePageTest, ThePanelsCloseButtonCancelsARunningCheckAndASecondCheckIs
   auto* close = panel->findChild<QPushButton*>(QStringLiteral("cmdCloseWebMsg"));
   ASSERT_NE(close, nullptr);
 
+  auto* master = window->findChild<QWidget*>(QStringLiteral("advMessage"));
+  ASSERT_NE(master, nullptr);
   QString refusal;
+  bool messageWhileWaiting = false;
+  bool messageAfterClose = true;
   QTimer::singleShot(300, window.get(), [&] {
+    // "Checking updates for Corvantis ..." while the server is silent.
+    messageWhileWaiting = !master->isHidden();
     // A second check while the first waits for the server.
     window->Updates().cmdCheckNowClick();
     refusal = window->StatusText();
     close->click();
+    // The cancel takes the message away with the panel.
+    messageAfterClose = !master->isHidden();
   });
   QElapsedTimer elapsed;
   elapsed.start();
@@ -205,6 +213,9 @@ TEST_F(UpdatePageTest, ThePanelsCloseButtonCancelsARunningCheckAndASecondCheckIs
   // the cancel.
   EXPECT_EQ(server_.Requests().size(), 1);
   EXPECT_TRUE(panel->isHidden());
+  EXPECT_TRUE(messageWhileWaiting);
+  EXPECT_FALSE(messageAfterClose);
+  EXPECT_TRUE(master->isHidden());
   EXPECT_TRUE(window->findChild<QWidget*>(QStringLiteral("AdvPageControl1"))->isEnabled());
   EXPECT_TRUE(window->findChild<QPushButton*>(QStringLiteral("cmdCheckNow"))->isEnabled());
   EXPECT_TRUE(prompts_.information.empty());

@@ -115,7 +115,11 @@ class WindowFixture {
                               trayAvailable,
                               {},
                               updateServers_,
-                              httpClients_};
+                              httpClients_,
+                              // The program's end and its notices are
+                              // recorded, never carried out.
+                              [this] { ++quits_; },
+                              [this](const QString& text) { notices_.push_back(text); }};
     return std::make_unique<TCorvantisMain>(context);
   }
 
@@ -127,6 +131,8 @@ class WindowFixture {
   // Unreachable by default: no test asks a real update server.
   UpdateServers updateServers_{QStringLiteral("127.0.0.1:1"), QStringLiteral("127.0.0.1:1")};
   HttpClientFactory httpClients_;
+  int quits_ = 0;                 // the window ended the program's event loop
+  std::vector<QString> notices_;  // lines for the error stream
   DriveHostSetup setup_ = MakeDriveHostWith(nullptr, {}, clock_);
 };
 

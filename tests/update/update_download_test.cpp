@@ -96,9 +96,11 @@ TEST_F(UpdateDownloadTest, AFileThatDoesNotMatchItsDigestIsDeleted) {
   EXPECT_FALSE(manager_->DownloadUpdate(info, kOtherSha256));
   EXPECT_EQ(info.TargetFile, "");
   EXPECT_TRUE(DataFiles().isEmpty());
-  EXPECT_EQ(prompts_.statuses,
-            QStringList({"Unable to download Setup: the file does not match its SHA-256 digest "
-                         "(expected " + kOtherSha256 + ", got " + kPayloadSha256 + ")"}));
+  const QString failure = "Unable to download Setup: the file does not match its SHA-256 digest "
+                          "(expected " + kOtherSha256 + ", got " + kPayloadSha256 + ")";
+  EXPECT_EQ(prompts_.statuses, QStringList({failure}));
+  // The log says it too, under the progress line that reads like a success.
+  EXPECT_EQ(prompts_.lines, QStringList({"Downloading 25/25 bytes", failure}));
 }
 
 TEST_F(UpdateDownloadTest, HostileFileNamesAreRefusedBeforeAnyRequest) {

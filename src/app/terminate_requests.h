@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+namespace corvantis {
+
+// The system's requests to end the program, turned into a signal on the
+// window's thread: on Linux SIGTERM (logout, shutdown, kill) and SIGINT
+// (Ctrl-C in the terminal it was started from); on Windows the console's
+// control events. While one lives these no longer end the process at once;
+// the window decides when to end (see TCorvantisMain::TerminateRequested).
+//
+// On Linux the signals are taken by a thread of this object's own: call
+// HoldBackInThisThread first thing in main, before any thread starts, so that
+// no other thread (the window's, a burn worker) is ever interrupted by them in
+// a command to a drive. One object at a time.
+class TerminateRequests final : public QObject {
+  Q_OBJECT
+ public:
+  // The two signals are held back from the calling thread and the threads it
+  // starts later; a request that comes before the object is made waits.
+  static void HoldBackInThisThread();
+
+  explicit TerminateRequests(QObject* parent = nullptr);
+  ~TerminateRequests() override;
+  TerminateRequests(const TerminateRequests&) = delete;
+  TerminateRequests& operator=(const TerminateRequests&) = delete;
+
+  // Whether the requests are taken (false: they keep their old meaning).
+  bool Installed() const;
+  int Count() const { return count_; }
+
+ signals:
+  // One request; `number` is 1 for the first.
+  void Requested(int number);
+
+ private:
+  struct Platform;
+  // From the platform's thread: one request, handed to the window's thread.
+  void Post();
+  void Deliver();
+
+  int count_ = 0;
+  std::unique_ptr<Platform> platform_;
+};
+
+}  // namespace corvantis
