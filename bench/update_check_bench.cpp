@@ -1,7 +1,7 @@
 // Wall time of a whole automatic update check (the program and one drive) when
 // both update servers refuse connections: the GET, the form post and the same
 // on the mirror, for each item.
-#include "update/qt_http_client.h"
+#include "update/curl_http_client.h"
 #include "update/update_manager.h"
 
 #include <QCoreApplication>
@@ -28,7 +28,7 @@ void BM_CheckWithBothServersRefusing(benchmark::State& state) {
   UpdateHistory history(HistoryFilePath(dir.path()));
   SilentUpdatePrompts prompts;
   const QString host = RefusingHost();
-  UpdateManager manager(QtHttpClientFactory(), prompts, history, dir.path(), "1.20.6",
+  UpdateManager manager(CurlHttpClientFactory(), prompts, history, dir.path(), "1.20.6",
                         UpdateServers{host, host});
   DriveSlot drive;
   drive.RootPath = "/dev/sr0";

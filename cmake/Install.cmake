@@ -1,7 +1,7 @@
 # The installed layout (GNU folders under CMAKE_INSTALL_PREFIX):
 #   bin/corvantis, bin/corvantis-cli, bin/corvantis-inquiry
-#   lib/corvantis/corvantis-http-qt.so        the window's HTTP client (Qt
-#                                             Network), found from bin/
+#   lib/corvantis/corvantis-http.so           the window's HTTP client
+#                                             (libcurl), found from bin/
 #   share/corvantis/virtual/*.vdrive          ready-made virtual drives, found
 #                                             from bin/ as ../share/corvantis
 #   share/corvantis/translations/*.qm         the label editor's languages
@@ -17,7 +17,7 @@ endif()
 install(TARGETS ${corvantis_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(CORVANTIS_BUILD_GUI)
   # The window's HTTP client, loaded when it first asks an update server.
-  install(TARGETS corvantis-http-qt LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/corvantis)
+  install(TARGETS corvantis-http LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/corvantis)
 endif()
 foreach(program IN LISTS corvantis_programs)
   # No folder of the building machine inside an installed program.

@@ -13,7 +13,7 @@ packages=(
   libglib2.0-dev libglib2.0-bin desktop-file-utils fonts-dejavu-core
   appstream librsvg2-bin dpkg-dev file
   xvfb xauth
-  nlohmann-json3-dev
+  nlohmann-json3-dev libcurl4-openssl-dev
   genisoimage udftools qemu-system-x86 busybox-static cpio xz-utils
   xorriso
   python3

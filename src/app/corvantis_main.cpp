@@ -38,6 +38,7 @@
 #include "app/web_message_panel.h"
 #include "app/window_prompts.h"
 #include "common/page_title.h"
+#include "common/user_file.h"
 #include "drive/os_info.h"
 #include "update/firmware_section.h"
 #include "update/update_settings.h"
@@ -77,13 +78,7 @@ constexpr const char* kModeNames[4] = {"optManualDownload", "optHalfDownload", "
 }  // namespace
 
 QString DetermineDataFolder(const QString& documentsPath) {
-  if (!documentsPath.isEmpty()) {
-    QString folder = documentsPath;
-    if (!folder.endsWith(u'/') && !folder.endsWith(u'\\')) folder += u'/';
-    folder += QString::fromLatin1(kShortTitle);
-    if (QDir().mkpath(folder)) return folder;
-  }
-  return QString::fromStdString(GetTempFolder());
+  return ChooseDataFolder(documentsPath).path;
 }
 
 TCorvantisMain::TCorvantisMain(MainWindowContext context, QWidget* parent)

@@ -74,8 +74,8 @@ struct MainWindowContext {
   // The update servers; empty names come from the environment, the settings
   // or the build's defaults.
   UpdateServers updateServers;
-  // Makes the update checks' HTTP clients; none: Qt Network with the default
-  // bounds.
+  // Makes the update checks' HTTP clients; none: the HTTP client module with
+  // the default bounds.
   HttpClientFactory httpClients;
   // Ends the program's event loop; none: QCoreApplication::quit.
   std::function<void()> quit;
@@ -84,8 +84,10 @@ struct MainWindowContext {
   std::function<void(const QString&)> notice;
 };
 
-// The data folder in `documentsPath` ("<documents>/Corvantis"), created with
-// its parents when missing; the temporary folder when that fails.
+// The data folder in `documentsPath` ("<documents>/Corvantis"), else the
+// user's private data folder (ChooseDataFolder); never a folder other users
+// can write. Empty when there is none: nothing is then downloaded or recorded,
+// and the status bar says why.
 QString DetermineDataFolder(const QString& documentsPath);
 
 // The main window: a column of function buttons, one page per function, the

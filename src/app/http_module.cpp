@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "update/qt_http_module.h"
+#include "update/curl_http_module.h"
 
 #ifndef CORVANTIS_MODULES_FROM_BIN
 #define CORVANTIS_MODULES_FROM_BIN "../lib/corvantis"
@@ -48,7 +48,7 @@ LoadedModule Load(const QStringList& folders) {
   LoadedModule module;
   QStringList problems;
   for (const QString& folder : folders) {
-    QLibrary library(QDir(folder).filePath(QStringLiteral("corvantis-http-qt")));
+    QLibrary library(QDir(folder).filePath(QStringLiteral("corvantis-http")));
     library.setLoadHints(QLibrary::PreventUnloadHint);
     if (!library.load()) {
       problems << library.errorString();

@@ -6,8 +6,8 @@
 
 namespace corvantis {
 
-// Makes the window's HTTP clients from the module corvantis-http-qt (the
-// client on Qt Network), loaded when the first client is made: a start that
+// Makes the window's HTTP clients from the module corvantis-http (the client
+// on libcurl), loaded when the first client is made: a start that
 // never asks an update server does not load the network library. The module
 // is looked for beside the program (the build tree) and in the installed
 // module folder relative to it. Where it cannot be loaded, every request of

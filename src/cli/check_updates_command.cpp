@@ -3,7 +3,7 @@
 #include "cli/exit_codes.h"
 #include "common/registry.h"
 #include "drive/os_info.h"
-#include "update/qt_http_client.h"
+#include "update/curl_http_client.h"
 #include "update/update_history.h"
 #include "update/update_manager.h"
 #include "update/update_settings.h"
@@ -119,7 +119,7 @@ int CheckUpdatesCommand::Run(CliContext& context, const std::vector<std::string>
 
   CliPrompts prompts(context.json ? context.err : context.out);
   UpdateHistory history(HistoryFilePath(dataFolder));
-  UpdateManager manager(QtHttpClientFactory(), prompts, history, dataFolder,
+  UpdateManager manager(CurlHttpClientFactory(), prompts, history, dataFolder,
                         QString::fromStdString(OSInfo().GetVersionText()), servers);
   std::vector<DriveSlot> drives = Drives(context.device);
   manager.SetDriveSource([&drives] { return drives; });

@@ -5,7 +5,7 @@ namespace corvantis::cli {
 class CliApp;
 
 // Adds the subcommands that need more than the drive layer (the update check,
-// on Qt Network) when this build has them; the drive commands stay free of Qt.
+// on libcurl) when this build has them; the drive commands stay free of Qt.
 void AddOptionalCommands(CliApp& app);
 
 }  // namespace corvantis::cli

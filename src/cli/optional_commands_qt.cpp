@@ -1,4 +1,4 @@
-// A build with Qt: the update check (Qt Network) and the label commands (Qt
+// A build with Qt: the update check (libcurl) and the label commands (Qt
 // Gui, for the fonts and the drawing).
 #include "cli/check_updates_command.h"
 #include "cli/cli_app.h"

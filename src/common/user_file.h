@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace corvantis {
 
@@ -32,11 +33,61 @@ struct UserFileRead {
   QString problem;
 };
 
-UserFileRead ReadUserFile(const QString& path, std::int64_t limit = kUserFileLimit);
+// With `onlyOwn`, a file of another user or one that other users can write is
+// refused as well (see UntrustedFileProblem).
+UserFileRead ReadUserFile(const QString& path, std::int64_t limit = kUserFileLimit,
+                          bool onlyOwn = false);
 
 // Replaces the file at `path` with `data` in one step. False, with the reason
 // in `problem` when given, when it was refused or the system failed.
 bool WriteUserFile(const QString& path, const QByteArray& data, QString* problem = nullptr);
+
+// Why the file at `path` is not to be trusted as the user's own, or empty when
+// it is: it must be a regular file itself (no link), belong to the user and
+// be writable by no other user. A history or a download that another account
+// could have put there or changed is never acted on.
+QString UntrustedFileProblem(const QString& path);
+
+// A file created new: written under a unique temporary name in the folder of
+// `path`, created exclusively (never through a link or onto anything that is
+// there), and renamed to `path` by Commit. A link at `path` is replaced, its
+// target never written. Destroyed without Commit, the temporary file goes.
+class NewUserFile {
+ public:
+  explicit NewUserFile(QString path);
+  ~NewUserFile();
+  NewUserFile(const NewUserFile&) = delete;
+  NewUserFile& operator=(const NewUserFile&) = delete;
+
+  // False, with the reason in `problem`, when the temporary file cannot be made.
+  bool Open(QString* problem);
+  bool Write(const QByteArray& data);
+  // Flushes the file and renames it over `path`; refused when `path` is a
+  // folder or another special file.
+  bool Commit(QString* problem);
+  // Removes the temporary file.
+  void Cancel();
+
+ private:
+  struct State;
+  QString path_;
+  std::unique_ptr<State> state_;
+};
+
+// The folder for the update history and the downloads, and why other places
+// were not used. The first of these that is the user's private folder:
+// "<documents>/Corvantis" (created when missing), then a per-user data folder
+// ("$XDG_DATA_HOME/corvantis", by default "~/.local/share/corvantis", created
+// with mode 0700). A folder is used only when it is a folder itself (no link),
+// belongs to the user, and no other user can write to it or to the folder
+// above it (a shared temporary folder never qualifies). `path` is empty when
+// none qualifies; `problems` then say why, and nothing is downloaded or
+// recorded. Each problem is noted (NoteUserFileProblem).
+struct DataFolderChoice {
+  QString path;
+  QStringList problems;
+};
+DataFolderChoice ChooseDataFolder(const QString& documentsPath);
 
 // Notes about user files that were refused, in plain words ("<path> was not
 // read: it is a FIFO, not a regular file"). Each note goes to the log

@@ -1,11 +1,13 @@
 #include "common/user_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 namespace corvantis {
-UserFileRead ReadUserFile(const QString& path, std::int64_t limit) {
+UserFileRead ReadUserFile(const QString& path, std::int64_t limit, bool /*onlyOwn*/) {
   const QFileInfo info(path);
   if (!info.exists() && !info.isSymLink()) return {};
   if (info.isSymLink() || info.isShortcut()) {
@@ -41,6 +43,100 @@ bool WriteUserFile(const QString& path, const QByteArray& data, QString* problem
   }
   if (!file.commit()) return fail(file.errorString());
   return true;
+}
+
+// The user's folders on Windows (documents, local application data) are
+// private to the account by their access lists; a link is still refused.
+QString UntrustedFileProblem(const QString& path) {
+  const QFileInfo info(path);
+  if (info.isSymLink() || info.isShortcut()) return QStringLiteral("it is a link");
+  if (!info.exists()) return QStringLiteral("it does not exist");
+  if (!info.isFile()) return QStringLiteral("it is not a regular file");
+  return QString();
+}
+
+struct NewUserFile::State {
+  std::unique_ptr<QSaveFile> file;
+};
+
+NewUserFile::NewUserFile(QString path)
+    : path_(std::move(path)), state_(std::make_unique<State>()) {}
+
+NewUserFile::~NewUserFile() {
+  Cancel();
+}
+
+bool NewUserFile::Open(QString* problem) {
+  Cancel();
+  const QFileInfo info(path_);
+  if (info.isSymLink() || info.isShortcut()) {
+    if (!QFile::remove(path_)) {
+      if (problem)
+        *problem =
+            QStringLiteral("%1 cannot be written: the link there cannot be removed").arg(path_);
+      return false;
+    }
+  }
+  state_->file = std::make_unique<QSaveFile>(path_);
+  if (!state_->file->open(QIODevice::WriteOnly)) {
+    if (problem)
+      *problem = QStringLiteral("%1 cannot be written: %2").arg(path_, state_->file->errorString());
+    state_->file.reset();
+    return false;
+  }
+  return true;
+}
+
+bool NewUserFile::Write(const QByteArray& data) {
+  return state_->file && state_->file->write(data) == data.size();
+}
+
+bool NewUserFile::Commit(QString* problem) {
+  if (!state_->file || !state_->file->commit()) {
+    if (problem) {
+      *problem = QStringLiteral("%1 cannot be written: %2")
+                     .arg(path_, state_->file ? state_->file->errorString()
+                                              : QStringLiteral("it was not opened"));
+    }
+    state_->file.reset();
+    return false;
+  }
+  state_->file.reset();
+  return true;
+}
+
+void NewUserFile::Cancel() {
+  if (state_->file) state_->file->cancelWriting();
+  state_->file.reset();
+}
+
+DataFolderChoice ChooseDataFolder(const QString& documentsPath) {
+  DataFolderChoice choice;
+  const auto tryFolder = [&](const QString& folder) {
+    const QFileInfo info(folder);
+    QString why;
+    if (info.isSymLink() || info.isShortcut()) {
+      why = QStringLiteral("it is a link");
+    } else if (!QDir().mkpath(folder)) {
+      why = QStringLiteral("it cannot be made");
+    }
+    if (why.isEmpty()) {
+      choice.path = QDir::toNativeSeparators(folder);
+      return true;
+    }
+    const QString text = folder + QStringLiteral(" is not used for updates: ") + why;
+    choice.problems.append(text);
+    NoteUserFileProblem(text);
+    return false;
+  };
+  if (!documentsPath.isEmpty() &&
+      tryFolder(
+          QDir(QDir::fromNativeSeparators(documentsPath)).filePath(QStringLiteral("Corvantis")))) {
+    return choice;
+  }
+  const QString local = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  if (!local.isEmpty()) tryFolder(QDir(local).filePath(QStringLiteral("Corvantis")));
+  return choice;
 }
 
 }  // namespace corvantis

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -11,7 +12,8 @@ namespace corvantis {
 
 // An INI document held in memory: sections of "key=value" lines, read and written
 // by GLib's key-file parser. Section and key names keep their case and spelling
-// (spaces, '/' and '\' included), sections and keys keep their order, and values
+// (spaces, '/' and '\' included; see EscapeSectionName for the few characters a
+// section name cannot hold in the file), sections and keys keep their order, and values
 // are stored as they are given: no quoting and no escaping. A value must therefore
 // not hold a line break; the caller escapes those (see EscapeLineBreaks).
 //
@@ -45,11 +47,21 @@ class IniDocument {
   // Removes a section with all its keys; nothing happens when it is missing.
   void RemoveSection(const QString& section);
 
-  // A section name can be written when it is not empty and holds no '[', ']' or
-  // control character.
+  // Any section name but the empty one can be written. In the file, '[', ']'
+  // and control characters of a name are written as '%' and two upper-case hex
+  // digits ("%5B", "%5D", "%0A"), as is a '%' that would otherwise read as such
+  // an escape; every other character, a plain '%' included, stands as it is.
+  // Sections() and every lookup use the names as given, never the file's form.
   static bool IsValidSectionName(const QString& section);
+  static QString EscapeSectionName(const QString& section);
+  static QString UnescapeSectionName(const QString& nameInFile);
 
  private:
+  // The groups of the file that stand for `section`; the first of them, or
+  // the escaped name of a new one.
+  QList<QByteArray> FileGroups(const QString& section) const;
+  QByteArray FileGroup(const QString& section) const;
+
   struct Handle;
   std::unique_ptr<Handle> handle_;
 };

@@ -219,6 +219,7 @@ UpdateCheckReport UpdateManager::CheckForUpdates(CheckMode mode) {
     prompts_.ShowStatus(QString());
   }
   cancelRequested_ = false;
+  lastRecordProblem_.clear();
   if (interactive) prompts_.BeginInteractiveCheck();
   ResetUpdateInfo(appUpdate_, kApplicationSection.toString());
   prompts_.StopCountdown();
@@ -235,7 +236,7 @@ UpdateCheckReport UpdateManager::CheckForUpdates(CheckMode mode) {
     info.aLastCheckTime = history_.NowText();
     // Kept with the item, so a later download or start can be checked against it.
     info.Sha256 = AnswerDigest();
-    history_.SaveUpdateInfo(info);
+    Record(info);
     if (!interactive) SetEntries(true, entries_.installEnabled);
   };
   const auto download = [&](ProgramUpdateInfo& info, UpdateItemReport& item) {
@@ -286,14 +287,14 @@ UpdateCheckReport UpdateManager::CheckForUpdates(CheckMode mode) {
             (interactive || mode == CheckMode::Install) &&
             RunInstaller(appUpdate_.TargetFile, false, interactive, item.verified)) {
           markExecuted(appUpdate_, item);
-          history_.SaveUpdateInfo(appUpdate_);
+          Record(appUpdate_);
           ReportItem(item, appUpdate_);
           report.items.push_back(item);
           client_.reset();
           prompts_.CloseMainWindow();
           return report;
         }
-        history_.SaveUpdateInfo(appUpdate_);
+        Record(appUpdate_);
       }
     }
     ReportItem(item, appUpdate_);
@@ -333,7 +334,7 @@ UpdateCheckReport UpdateManager::CheckForUpdates(CheckMode mode) {
           }
           if (Cancelled()) break;
         }
-        history_.SaveUpdateInfo(firmwareUpdate_);
+        Record(firmwareUpdate_);
       }
       ReportItem(item, firmwareUpdate_);
       report.items.push_back(item);

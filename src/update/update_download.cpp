@@ -2,12 +2,12 @@
 #include "update/update_manager.h"
 
 #include "common/system_helpers.h"
+#include "common/user_file.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSysInfo>
 #include <QUrl>
 
@@ -80,17 +80,15 @@ bool UpdateManager::DownloadToFile(const QString& url, const QString& path, cons
     problem = QStringLiteral("the server's SHA-256 digest is not 64 hex digits");
     return false;
   }
-  // QSaveFile writes to a temporary file in the same folder and renames it over
-  // `path` on commit; a file that is not committed is removed.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    problem = QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString());
-    return false;
-  }
+  // A temporary file made new in the same folder (never through a link, never
+  // onto a file that is there), renamed over `path` when complete; a file that
+  // is not committed is removed.
+  NewUserFile file(path);
+  if (!file.Open(&problem)) return false;
   QCryptographicHash hash(QCryptographicHash::Sha256);
   const HttpSink sink = [&](const QByteArray& chunk) {
     hash.addData(chunk);
-    return file.write(chunk) == chunk.size();
+    return file.Write(chunk);
   };
   bool begun = false;
   const HttpProgress progress = [&](qint64 received, qint64 expected) {
@@ -107,24 +105,21 @@ bool UpdateManager::DownloadToFile(const QString& url, const QString& path, cons
   std::unique_ptr<HttpClient> ownClient;
   const HttpResult result = Client(ownClient)->Download(parsed, sink, progress);
   if (!result.ok()) {
-    file.cancelWriting();
+    file.Cancel();
     problem = result.reason;
     return false;
   }
   if (!sha256.isEmpty()) {
     const QString actual = QString::fromLatin1(hash.result().toHex());
     if (actual != sha256) {
-      file.cancelWriting();
+      file.Cancel();
       problem = QStringLiteral("the file does not match its SHA-256 digest (expected %1, got %2)")
                     .arg(sha256, actual);
       return false;
     }
     lastVerified_ = true;
   }
-  if (!file.commit()) {
-    problem = QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString());
-    return false;
-  }
+  if (!file.Commit(&problem)) return false;
   prompts_.AddLine(Text(update_text::kDownloadComplete));
   return true;
 }
@@ -136,12 +131,13 @@ bool UpdateManager::DownloadUpdate(ProgramUpdateInfo& info, const QString& sha25
   const QString fileName = UpdateFileName(info.Name, info.Version);
   QString why = FileNameProblem(fileName);
   const QString target = QDir(dataFolder_).filePath(fileName);
-  if (why.isEmpty() &&
-      QFileInfo(target).absolutePath() != QFileInfo(dataFolder_).absoluteFilePath()) {
+  if (why.isEmpty() && !InDataFolder(target)) {
     why = QStringLiteral("it would lie outside the data folder");
   }
   QString problem;
-  if (!why.isEmpty()) {
+  if (dataFolder_.isEmpty()) {
+    problem = QStringLiteral("there is no private folder for downloads (see the notes before)");
+  } else if (!why.isEmpty()) {
     problem = QStringLiteral("the file name \"%1\" is refused: %2").arg(Printable(fileName), why);
   } else {
     if (!keepEarlierFile) QFile::remove(target);
@@ -160,8 +156,39 @@ bool UpdateManager::DownloadUpdate(ProgramUpdateInfo& info, const QString& sha25
   return false;
 }
 
+void UpdateManager::Record(const ProgramUpdateInfo& info) {
+  if (history_.SaveUpdateInfo(info)) return;
+  const QString why = history_.filePath().isEmpty()
+                          ? QStringLiteral("there is no private data folder")
+                          : QStringLiteral("%1 could not be written").arg(history_.filePath());
+  const QString text =
+      QStringLiteral("The update for %1 was not recorded: %2.").arg(Printable(info.section), why);
+  // An item is saved more than once in a check: the same failure is said once.
+  if (text == lastRecordProblem_) return;
+  lastRecordProblem_ = text;
+  prompts_.ShowStatus(text);
+}
+
+bool UpdateManager::InDataFolder(const QString& path) const {
+  // Links resolved on both sides: the file's folder must be the data folder itself.
+  const QString folder = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+  return !dataFolder_.isEmpty() && !folder.isEmpty() &&
+         folder == QFileInfo(dataFolder_).canonicalFilePath();
+}
+
 bool UpdateManager::RunInstaller(const QString& path, bool wait, bool ask, bool verified) {
   if (!QFileInfo::exists(path)) return false;
+  // Only a file of the user's own, in the data folder, that no one else could
+  // have put there or changed.
+  QString untrusted = UntrustedFileProblem(path);
+  if (untrusted.isEmpty() && !InDataFolder(path)) {
+    untrusted = QStringLiteral("it is not in the data folder %1").arg(dataFolder_);
+  }
+  if (!untrusted.isEmpty()) {
+    lastProblem_ = untrusted;
+    prompts_.ShowStatus(QStringLiteral("%1 was not started: %2.").arg(Printable(path), untrusted));
+    return false;
+  }
   if (!ask && !verified) {
     prompts_.ShowStatus(QStringLiteral("%1 was not started: its digest could not be verified. "
                                        "Start it from Install Updates, which asks first.")
@@ -180,6 +207,7 @@ bool UpdateManager::RunInstaller(const QString& path, bool wait, bool ask, bool 
 }
 
 bool UpdateManager::DownloadPending() {
+  lastRecordProblem_.clear();
   prompts_.SetCheckControlsEnabled(false);
   SetEntries(false, entries_.installEnabled);
   cancelRequested_ = false;
@@ -194,7 +222,7 @@ bool UpdateManager::DownloadPending() {
     if (DownloadUpdate(info, info.Sha256)) {
       info.bDownloadComplete = true;
       info.aLastDownloadTime = history_.NowText();
-      history_.SaveUpdateInfo(info);
+      Record(info);
       anyDownloaded = true;
       prompts_.ShowStatus(QString());
     } else {
@@ -211,6 +239,7 @@ bool UpdateManager::DownloadPending() {
 }
 
 bool UpdateManager::InstallPending() {
+  lastRecordProblem_.clear();
   SetEntries(entries_.downloadEnabled, false);
   bool allOk = true;
   for (const QString& section : history_.Sections()) {
@@ -220,7 +249,7 @@ bool UpdateManager::InstallPending() {
     if (RunInstaller(info.TargetFile, false, true, false)) {
       info.bExecuted = true;
       info.aLastExecuteTime = history_.NowText();
-      history_.SaveUpdateInfo(info);
+      Record(info);
     } else {
       allOk = false;
     }

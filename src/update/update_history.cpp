@@ -41,7 +41,9 @@ LoadedFile LoadFile(const QString& path) {
   LoadedFile loaded;
   // A history that is no regular file (a link, a FIFO, a device) or too large
   // is not read, and so not written either.
-  const UserFileRead file = ReadUserFile(path);
+  // Nor is one that another user owns or can write: its items could name any
+  // program to start.
+  const UserFileRead file = ReadUserFile(path, kUserFileLimit, /*onlyOwn=*/true);
   if (file.state == UserFileRead::State::Missing) return loaded;
   if (file.state == UserFileRead::State::Refused) {
     loaded.state = FileState::Unreadable;
@@ -121,6 +123,7 @@ std::optional<QChar> FormatSeparator(const QString& format) {
 }  // namespace
 
 QString HistoryFilePath(const QString& dataFolder) {
+  if (dataFolder.isEmpty()) return QString();
   if (dataFolder.endsWith(u'/') || dataFolder.endsWith(u'\\'))
     return dataFolder + kHistoryFileName.toString();
   return dataFolder + u'/' + kHistoryFileName.toString();

@@ -47,7 +47,8 @@ inline constexpr QStringView kApplicationSection = u"CORVANTIS";
 inline constexpr QStringView kHistoryFileName = u"history.ini";
 
 // The history file in `dataFolder`: the folder, a separator unless it already ends
-// with one, and "history.ini".
+// with one, and "history.ini"; empty when there is no data folder (nothing is
+// then read or written).
 QString HistoryFilePath(const QString& dataFolder);
 
 // Clears every flag and text of `info` and sets its section.
@@ -86,6 +87,8 @@ struct UpdateMenuState {
 //   can start a line of its own and forge a key or a section.
 // - A file that is no INI document reads as empty; the next write moves it aside
 //   to "history.ini.corrupt" before it writes a new one.
+// - A file of another user, or one that other users can write, reads as empty
+//   and is not rewritten (see ReadUserFile).
 // - A missing or unreadable file reads as empty. A write that the system refuses
 //   returns false and leaves the file as it was.
 class UpdateHistory {
@@ -102,8 +105,9 @@ class UpdateHistory {
   // Rewrites the record's section: erases it, writes "Date" and "Time", then the
   // groups of keys that the record marks as present, in that order. A group not
   // marked is gone from the file afterwards. False when the file could not be
-  // written or the section name cannot stand in an INI file (empty, or holding
-  // '[', ']' or a control character).
+  // written or the section name is empty. A name holding '[', ']' or a control
+  // character (a drive may report any byte) is written escaped and read back
+  // as it was given (IniDocument::EscapeSectionName).
   bool SaveUpdateInfo(const ProgramUpdateInfo& info);
 
   // Reads the whole section into `info`: all three groups marked present, flags

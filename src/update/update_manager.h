@@ -172,6 +172,10 @@ class UpdateManager {
   void SetEntries(bool download, bool install);
   void ReportItem(UpdateItemReport& item, const ProgramUpdateInfo& info) const;
   bool Cancelled() const { return cancelRequested_; }
+  // Saves the item in the history; a save that fails is shown as a status.
+  void Record(const ProgramUpdateInfo& info);
+  // Whether the folder of `path` is the data folder (links resolved).
+  bool InDataFolder(const QString& path) const;
 
   HttpClientFactory clients_;
   UpdatePrompts& prompts_;
@@ -186,6 +190,7 @@ class UpdateManager {
   bool lastAnswered_ = false;
   bool lastVerified_ = false;
   QString lastProblem_;
+  QString lastRecordProblem_;
   ProgramUpdateInfo appUpdate_;
   ProgramUpdateInfo firmwareUpdate_;
   UpdateMenuState entries_;

@@ -2,6 +2,7 @@
 
 #include "common/registry.h"
 #include "common/system_helpers.h"
+#include "common/user_file.h"
 
 #include <QDir>
 
@@ -54,12 +55,7 @@ UpdateServers ResolveUpdateServers(const std::optional<QString>& primaryOption,
 }
 
 QString UpdateDataFolder() {
-  const QString documents = GetMyDocumentsPath();
-  if (!documents.isEmpty()) {
-    const QString folder = QDir(QDir::fromNativeSeparators(documents)).filePath("Corvantis");
-    if (QDir().mkpath(folder)) return folder;
-  }
-  return QDir::tempPath();
+  return ChooseDataFolder(GetMyDocumentsPath()).path;
 }
 
 }  // namespace corvantis

@@ -33,8 +33,8 @@ UpdateServers ResolveUpdateServers(const std::optional<QString>& primaryOption,
                                    const std::optional<QString>& mirrorOption,
                                    const SettingsStore& settings);
 
-// The data folder: "<documents>/Corvantis", created when missing; the
-// temporary folder when there is no documents folder or it cannot be made.
+// The data folder: ChooseDataFolder for the user's documents folder; empty,
+// with the reasons noted, when there is no private folder for it.
 QString UpdateDataFolder();
 
 }  // namespace corvantis

@@ -15,7 +15,7 @@
 #include "app/update_page.h"
 #include "app/web_message_panel.h"
 #include "support/loopback_http_server.h"
-#include "update/qt_http_client.h"
+#include "update/curl_http_client.h"
 #include "window_fixture.h"
 
 namespace corvantis {
@@ -44,7 +44,7 @@ class AvailableUpdatesDialogTest : public ::testing::Test, public WindowFixture 
     HttpLimits limits;
     limits.connectMs = 2000;
     limits.stallMs = 15000;
-    httpClients_ = QtHttpClientFactory(limits);
+    httpClients_ = CurlHttpClientFactory(limits);
   }
 
   // The program found and downloaded (digest `digest`, file `file`), a drive's

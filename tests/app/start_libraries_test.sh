@@ -17,7 +17,7 @@ for _ in $(seq 100); do
 done
 grep -q first-paint-epoch-ns "$home/stderr" || { echo "the window was never painted"; cat "$home/stderr"; exit 1; }
 sleep 1  # what runs after the first paint, too
-if grep -E 'libQt6Network|corvantis-http-qt' "/proc/$pid/maps"; then
+if grep -E 'libQt6Network|libcurl|corvantis-http' "/proc/$pid/maps"; then
   echo "the network library is loaded at start"
   exit 1
 fi

@@ -15,7 +15,7 @@
 #include "app/window_options.h"
 #include "common/registry.h"
 #include "support/loopback_http_server.h"
-#include "update/qt_http_client.h"
+#include "update/curl_http_client.h"
 #include "window_fixture.h"
 
 namespace corvantis {
@@ -47,7 +47,7 @@ class UpdatePageTest : public ::testing::Test, public WindowFixture {
     limits.stallMs = 15000;
     limits.pageTotalMs = 20000;
     limits.postTotalMs = 20000;
-    httpClients_ = QtHttpClientFactory(limits);
+    httpClients_ = CurlHttpClientFactory(limits);
     updateServers_ = {server_.HostAndPort(), LoopbackHttpServer::RefusingHostAndPort()};
   }
 

@@ -1,7 +1,8 @@
 #include "update/available_updates.h"
-#include "update/qt_http_client.h"
+#include "update/curl_http_client.h"
 
 #include "support/loopback_http_server.h"
+#include "support/other_account.h"
 #include "update/recording_prompts.h"
 
 #include <QDir>
@@ -11,6 +12,11 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
 
 namespace corvantis {
 namespace {
@@ -52,7 +58,7 @@ class AvailableUpdatesTest : public ::testing::Test {
         history_(HistoryFilePath(data_), clock_, TimeStampSeparators{}) {
     QDir().mkpath(data_);
     limits_.stallMs = 5000;
-    manager_ = std::make_unique<UpdateManager>(QtHttpClientFactory(limits_), prompts_, history_,
+    manager_ = std::make_unique<UpdateManager>(CurlHttpClientFactory(limits_), prompts_, history_,
                                                data_, QString(), UpdateServers{});
   }
 
@@ -161,6 +167,61 @@ TEST_F(AvailableUpdatesTest, DownloadAgainReplacesTheFileAndKeepsTheDownloadTime
                 "bExecuted=1\naLastExecuteTime=2010/05/01 09:45:00\n");
   EXPECT_EQ(prompts_.lines, QStringList({"Downloading 25/25 bytes", "Download complete!"}));
   EXPECT_EQ(prompts_.questions, QStringList());
+}
+
+// "Download again" where the file's name is a link to a file outside the
+// data folder: the download replaces the link; the file outside keeps its
+// bytes. A link put there afterwards is not started by "Install again".
+TEST_F(AvailableUpdatesTest, DownloadAgainNeverWritesThroughALink) {
+  DownloadedItem(kPayloadSha256);
+  const QString outside = dir_.filePath("thesis.txt");
+  {
+    QFile file(outside);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("my thesis");
+  }
+  const QString target = data_ + "/Setup1.21.0.exe";
+  ASSERT_TRUE(QFile::link(outside, target));
+  server_.SetHandler([](const HttpRequestSeen&) { return Body(kPayload); });
+
+  ASSERT_TRUE(DownloadAgain(*manager_, history_, prompts_, "CORVANTIS"));
+  QFile thesis(outside);
+  ASSERT_TRUE(thesis.open(QIODevice::ReadOnly));
+  EXPECT_EQ(thesis.readAll(), "my thesis");
+  EXPECT_FALSE(QFileInfo(target).isSymLink());
+  EXPECT_EQ(FileBytes("Setup1.21.0.exe"), kPayload);
+  EXPECT_EQ(DataFiles(), QStringList({"history.ini", "Setup1.21.0.exe"}));
+
+  ASSERT_TRUE(QFile::remove(target));
+  ASSERT_TRUE(QFile::link(outside, target));
+  prompts_.statuses.clear();
+  EXPECT_FALSE(InstallAgain(*manager_, history_, prompts_, "CORVANTIS"));
+  EXPECT_EQ(prompts_.statuses, QStringList{target + " was not started: it is a symbolic link."});
+  EXPECT_EQ(prompts_.questions, QStringList());
+}
+
+// An installer that another account could have written is not started, even
+// when it matches its digest.
+TEST_F(AvailableUpdatesTest, InstallAgainRefusesAFileOthersCouldHaveWritten) {
+  DownloadedItem(kScriptSha256);
+  const QString target = data_ + "/Setup1.21.0.exe";
+  WriteFile("Setup1.21.0.exe", kScript);
+  ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0666), 0);
+  EXPECT_FALSE(InstallAgain(*manager_, history_, prompts_, "CORVANTIS"));
+  EXPECT_EQ(prompts_.statuses,
+            QStringList{target + " was not started: other users can write to it (mode 0666)."});
+  EXPECT_FALSE(QFileInfo::exists(target + ".ran"));
+
+  const std::optional<uid_t> other = testing::OtherAccount();
+  if (!other) GTEST_SKIP() << "the case of another account needs root";
+  ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0755), 0);
+  ASSERT_EQ(::chown(QFile::encodeName(target).constData(), *other, *other), 0);
+  prompts_.statuses.clear();
+  EXPECT_FALSE(InstallAgain(*manager_, history_, prompts_, "CORVANTIS"));
+  EXPECT_EQ(prompts_.statuses,
+            QStringList{target + " was not started: it belongs to another user (uid " +
+                        QString::number(*other) + ")."});
+  EXPECT_FALSE(QFileInfo::exists(target + ".ran"));
 }
 
 TEST_F(AvailableUpdatesTest, AFailedDownloadAgainKeepsTheEarlierFileAndTheItem) {

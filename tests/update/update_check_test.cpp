@@ -1,9 +1,10 @@
-#include "update/qt_http_client.h"
+#include "update/curl_http_client.h"
 #include "update/update_manager.h"
 
 #include "support/loopback_http_server.h"
 #include "update/recording_prompts.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -92,7 +93,7 @@ class UpdateCheckTest : public ::testing::Test {
 
   UpdateManager& Manager(QString primary = {}, QString mirror = {}) {
     manager_ = std::make_unique<UpdateManager>(
-        QtHttpClientFactory(limits_), prompts_, history_, dir_.path(), "1.20.6",
+        CurlHttpClientFactory(limits_), prompts_, history_, dir_.path(), "1.20.6",
         UpdateServers{primary.isEmpty() ? primary_.HostAndPort() : primary,
                       mirror.isEmpty() ? mirror_.HostAndPort() : mirror});
     manager_->SetDriveSource([this] { return drives_; });
@@ -168,6 +169,48 @@ TEST_F(UpdateCheckTest, FirmwareRequestEscapesTheDriveStringsAndComparesTheRevis
   EXPECT_EQ(primary_.Requests()[0].target,
             "/FwUpdateManager/FlashDownload.aspx?fw=LG00&vid=A%26B%23C%2BD&pid=X%20Y%7CZ&ext=EXT%201");
   EXPECT_EQ(prompts_.lines.value(0), "Checking newer firmware for X Y|Z ...");
+}
+
+// A drive may report '[' or ']' in its identity: its find is recorded all the
+// same, under the drive's own section name, and counts for the tray menu.
+TEST_F(UpdateCheckTest, AFindForADriveWithBracketsInItsIdentityIsRecorded) {
+  DriveSlot drive = Drive();
+  drive.Vendor = "HL[DT]ST";
+  drives_ = {drive};
+  primary_.SetHandler([](const HttpRequestSeen& request) {
+    if (request.target.contains("FlashDownload"))
+      return Page(AnswerPage("http://files.example/f.exe", "Flash", "LG01"));
+    return Page(AnswerPage("NULL", "", ""));
+  });
+  const UpdateCheckReport report = Manager().CheckForUpdates(CheckMode::Record);
+  ASSERT_EQ(report.items.size(), 2u);
+  EXPECT_TRUE(report.items[1].found);
+  const QString section = "/dev/sr0HL[DT]STDVDRAM GH24NSD1 LG00";
+  EXPECT_EQ(report.items[1].section, section);
+  EXPECT_EQ(history_.Sections(), QStringList{section});
+  ProgramUpdateInfo stored;
+  history_.LoadUpdateInfo(stored, section);
+  EXPECT_TRUE(stored.bUpdateFound);
+  EXPECT_EQ(stored.Version, "LG01");
+  EXPECT_TRUE(history_.RefreshUpdateMenu().downloadEnabled);
+  EXPECT_EQ(prompts_.statuses, QStringList());
+}
+
+// A find that cannot be recorded is not passed over in silence.
+TEST_F(UpdateCheckTest, AFindThatCannotBeRecordedIsShown) {
+  drives_ = {Drive()};
+  primary_.SetHandler([](const HttpRequestSeen& request) {
+    if (request.target.contains("FlashDownload"))
+      return Page(AnswerPage("http://files.example/f.exe", "Flash", "LG01"));
+    return Page(AnswerPage("NULL", "", ""));
+  });
+  ASSERT_TRUE(QDir().mkdir(history_.filePath()));  // a folder where the file belongs
+  const UpdateCheckReport report = Manager().CheckForUpdates(CheckMode::Record);
+  ASSERT_EQ(report.items.size(), 2u);
+  EXPECT_TRUE(report.items[1].found);
+  EXPECT_EQ(prompts_.statuses,
+            QStringList{"The update for /dev/sr0HL-DT-STDVDRAM GH24NSD1 LG00 was not recorded: " +
+                        history_.filePath() + " could not be written."});
 }
 
 TEST_F(UpdateCheckTest, AnErrorPageCountsAsAServerErrorAndTheMirrorIsAsked) {
@@ -262,7 +305,7 @@ TEST_F(UpdateCheckTest, AStalledOrOversizedAnswerFails) {
   limits_.maxPageBytes = HttpLimits{}.maxPageBytes;
   for (const Case& c : cases) {
     primary_.SetHandler([&](const HttpRequestSeen&) { return c.plan; });
-    QtHttpClient client(limits_);
+    CurlHttpClient client(limits_);
     const HttpResult result = client.Get(QUrl(primary_.Url("/page")));
     EXPECT_EQ(result.failure, c.failure) << c.what << ": " << result.reason.toStdString();
     EXPECT_EQ(result.body.size(), c.failure == HttpFailure::None ? 1048576 : 0) << c.what;
@@ -274,7 +317,7 @@ TEST_F(UpdateCheckTest, AnAnswerThatTricklesInEndsAtItsTotalBound) {
   trickle.dripMs = 50;  // never 400 ms without a byte, but 50 s for the whole
   primary_.SetHandler([&](const HttpRequestSeen&) { return trickle; });
   limits_.pageTotalMs = 600;
-  QtHttpClient client(limits_);
+  CurlHttpClient client(limits_);
   const HttpResult result = client.Get(QUrl(primary_.Url("/page")));
   EXPECT_EQ(result.failure, HttpFailure::TotalTimeout) << result.reason.toStdString();
   EXPECT_EQ(result.reason, "the request took longer than 0.6 s");
@@ -297,7 +340,7 @@ TEST_F(UpdateCheckTest, RedirectsAreFollowedOnlyToHttp) {
       redirect.extraHeaders = "Location: " + c.location + "\r\n";
       return redirect;
     });
-    QtHttpClient client(limits_);
+    CurlHttpClient client(limits_);
     const HttpResult result = client.Get(QUrl(primary_.Url("/start")));
     EXPECT_EQ(result.failure, c.failure) << c.location.data();
     EXPECT_EQ(result.body, c.failure == HttpFailure::None ? "the answer" : "") << c.location.data();

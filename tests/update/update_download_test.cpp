@@ -1,4 +1,4 @@
-#include "update/qt_http_client.h"
+#include "update/curl_http_client.h"
 #include "update/update_manager.h"
 
 #include "support/loopback_http_server.h"
@@ -48,7 +48,7 @@ class UpdateDownloadTest : public ::testing::Test {
     QDir().mkpath(data_);
     limits_.stallMs = 5000;
     limits_.maxDownloadBytes = 100000;
-    manager_ = std::make_unique<UpdateManager>(QtHttpClientFactory(limits_), prompts_, history_,
+    manager_ = std::make_unique<UpdateManager>(CurlHttpClientFactory(limits_), prompts_, history_,
                                                data_, "1.20.6",
                                                UpdateServers{server_.HostAndPort(), server_.HostAndPort()});
   }
@@ -172,6 +172,21 @@ TEST_F(UpdateDownloadTest, ShortOrOversizedTransfersLeaveNoFile) {
   EXPECT_TRUE(DataFiles().isEmpty());
 }
 
+// Where there is no private data folder, nothing is fetched and the status
+// says why (never the shared temporary folder in its place).
+TEST_F(UpdateDownloadTest, WithoutADataFolderNothingIsDownloaded) {
+  server_.SetHandler([](const HttpRequestSeen&) { return Body(kPayload); });
+  UpdateManager manager(CurlHttpClientFactory(limits_), prompts_, history_, QString(), "1.20.6",
+                        UpdateServers{server_.HostAndPort(), server_.HostAndPort()});
+  ProgramUpdateInfo info = Item("Setup", "1.21.0");
+  EXPECT_FALSE(manager.DownloadUpdate(info, kPayloadSha256));
+  EXPECT_EQ(info.TargetFile, "");
+  EXPECT_EQ(prompts_.statuses,
+            QStringList{"Unable to download Setup: there is no private folder for downloads "
+                        "(see the notes before)"});
+  EXPECT_TRUE(server_.Requests().isEmpty());
+}
+
 TEST_F(UpdateDownloadTest, LinksThatAreNoHttpAddressAreRefused) {
   server_.SetHandler([](const HttpRequestSeen&) { return Body(kPayload); });
   struct Case {
@@ -291,7 +306,7 @@ QString WriteScript(const QString& path) {
 TEST_F(UpdateDownloadTest, AVerifiedInstallerIsStartedExecutableForTheUserOnly) {
   const QString path = WriteScript(data_ + "/Flash.exe");
   QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                  QFile::ReadOther | QFile::WriteOther);
+                                  QFile::ReadOther);
   EXPECT_TRUE(manager_->RunInstaller(path, true, false, true));
   EXPECT_TRUE(QFileInfo::exists(path + ".ran"));
   const QFile::Permissions permissions = QFileInfo(path).permissions();

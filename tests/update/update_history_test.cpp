@@ -1,7 +1,8 @@
 #include "update/update_history.h"
-#include "update/firmware_section.h"
 #include "common/user_file.h"
 #include "support/bounded_child.h"
+#include "support/other_account.h"
+#include "update/firmware_section.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 
 namespace corvantis {
 namespace {
@@ -207,20 +211,78 @@ TEST_F(UpdateHistoryTest, ValuesFromTheServerCannotForgeKeysOrSections) {
   EXPECT_EQ(Load(kDriveA), loaded);
 }
 
-TEST_F(UpdateHistoryTest, SectionNamesAreKeptExactlyOrRefused) {
+TEST_F(UpdateHistoryTest, SectionNamesAreKeptExactly) {
   ASSERT_TRUE(history_.SaveUpdateInfo(Found(kDriveB)));
   EXPECT_EQ(history_.Sections(), QStringList{kDriveB});
   EXPECT_TRUE(FileText().startsWith("[/dev/sr1PLDS    DVD+-RW DU-8A5LH6D1M]\n"));
   EXPECT_TRUE(Load(kDriveB).bUpdateFound);
   EXPECT_FALSE(Load(kDriveB.toLower()).bUpdateFound);
 
-  // A name that cannot stand between brackets on one line is not written at all.
+  // Only an empty name is not written at all.
   const QByteArray before = FileText();
-  for (const QString& bad : {QString(), QString("/dev/sr0VENDOR]X"), QString("/dev/sr0[X"),
-                             QString("/dev/sr0\nX"), QString("/dev/sr0\tX")}) {
-    EXPECT_FALSE(history_.SaveUpdateInfo(Found(bad))) << bad.toStdString();
-  }
+  EXPECT_FALSE(history_.SaveUpdateInfo(Found(QString())));
   EXPECT_EQ(FileText(), before);
+}
+
+// A drive reports any byte in its identity. Names that cannot stand between
+// brackets as they are go to the file escaped, and come back as they were: the
+// item is listed, loaded, kept by the prune and counted by the tray menu.
+TEST_F(UpdateHistoryTest, SectionNamesWithBracketsAndControlsAreEscapedInTheFile) {
+  struct Case {
+    QString section;
+    QByteArray header;  // the section's line in the file
+  };
+  const Case cases[] = {
+      {"/dev/sr0VEND[OR]DVD-RW [X]1.00", "[/dev/sr0VEND%5BOR%5DDVD-RW %5BX%5D1.00]"},
+      {"/dev/sr0a=b;c#d e ", "[/dev/sr0a=b;c#d e ]"},
+      {"/dev/sr0TAB\tLF\nCR\rNUL" + QString(QChar(0)) + "!", "[/dev/sr0TAB%09LF%0ACR%0DNUL%00!]"},
+      {QString("/dev/sr0DEL") + QChar(0x7f) + QChar(0x85) + QChar(0xe9),
+       "[/dev/sr0DEL%7F%85\xc3\xa9]"},
+      // A '%' stays plain unless it would read as an escape.
+      {"/dev/sr0DVR%V16%", "[/dev/sr0DVR%V16%]"},
+      {"/dev/sr0%5B%5b%25%2", "[/dev/sr0%255B%5b%2525%2]"},
+      {"]", "[%5D]"},
+      {"[", "[%5B]"},
+  };
+  QStringList sections;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.section.toStdString());
+    ProgramUpdateInfo info = Found(c.section);
+    info.downloadGroupPresent = info.executedGroupPresent = true;
+    info.bDownloadComplete = c.section.size() % 2 == 0;
+    ASSERT_TRUE(history_.SaveUpdateInfo(info));
+    const QByteArray text = FileText();
+    EXPECT_TRUE(text.contains("\n" + c.header + "\n") || text.startsWith(c.header + "\n"))
+        << text.toStdString();
+    EXPECT_EQ(Load(c.section), info);
+    sections.append(c.section);
+  }
+  EXPECT_EQ(history_.Sections(), sections);
+  // Every section is a whole group of the file; nothing else was written.
+  EXPECT_EQ(FileText().count("\nbUpdateFound=1\n"), qsizetype(std::size(cases)));
+
+  // The prune keeps exactly the named ones.
+  ASSERT_TRUE(history_.PruneHistory({cases[0].section, cases[2].section, cases[5].section}));
+  EXPECT_EQ(history_.Sections(),
+            (QStringList{cases[0].section, cases[2].section, cases[5].section}));
+  EXPECT_TRUE(Load(cases[5].section).bUpdateFound);
+  EXPECT_FALSE(Load(cases[4].section).bUpdateFound);
+}
+
+// A file written by hand may spell a name in a way we would not ("%5b" in
+// lower case, a plain "%25"): the section is still found under the name it
+// reads as, and its next save replaces it rather than adding a second one.
+TEST_F(UpdateHistoryTest, SectionsSpelledOtherwiseInTheFileAreFoundAndReplaced) {
+  SetFileText("[/dev/sr0A%5bB]\nbUpdateFound=1\n[/dev/sr0C%25]\nbUpdateFound=1\n");
+  EXPECT_EQ(history_.Sections(), (QStringList{"/dev/sr0A%5bB", "/dev/sr0C%"}));
+  EXPECT_TRUE(Load("/dev/sr0C%").bUpdateFound);
+  ProgramUpdateInfo info = Found("/dev/sr0C%");
+  info.bUpdateFound = false;
+  ASSERT_TRUE(history_.SaveUpdateInfo(info));
+  EXPECT_EQ(history_.Sections(), (QStringList{"/dev/sr0A%5bB", "/dev/sr0C%"}));
+  EXPECT_FALSE(Load("/dev/sr0C%").bUpdateFound);
+  EXPECT_FALSE(FileText().contains("%25"));
+  EXPECT_TRUE(FileText().contains("\n[/dev/sr0C%]\n"));
 }
 
 TEST_F(UpdateHistoryTest, LoadOfAMissingItemGivesEmptyValues) {
@@ -328,6 +390,57 @@ TEST_F(UpdateHistoryTest, AHistoryThatIsALinkLeavesItsTargetAlone) {
   ASSERT_FALSE(notes.isEmpty());
   EXPECT_EQ(notes.front(), history_.filePath() +
                                " was not read: it is a symbolic link; put the file itself there");
+}
+
+// A history that another account could have written names programs to start:
+// one that other users can write, or that belongs to another account, reads
+// as empty, is not rewritten, and the reason is noted.
+TEST_F(UpdateHistoryTest, AHistoryOthersCouldHaveWrittenIsNotTrusted) {
+  const QByteArray planted =
+      "[CORVANTIS]\nbUpdateFound=1\nbDownloadComplete=1\n"
+      "TargetFile=/tmp/evil.sh\nSha256=" +
+      QByteArray(64, 'a') + "\n";
+  const QByteArray name = QFile::encodeName(history_.filePath());
+  const std::optional<uid_t> other = testing::OtherAccount();
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    QString why;
+  };
+  std::vector<Case> cases = {
+      {"writable by the group", [&] { ::chmod(name.constData(), 0664); },
+       "other users can write to it (mode 0664)"},
+      {"writable by all", [&] { ::chmod(name.constData(), 0606); },
+       "other users can write to it (mode 0606)"},
+  };
+  if (other) {
+    cases.push_back({"another account's",
+                     [&] { ASSERT_EQ(::chown(name.constData(), *other, *other), 0); },
+                     "it belongs to another user (uid " + QString::number(*other) + ")"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(history_.filePath());
+    SetFileText(planted);
+    c.plant();
+    TakeUserFileNotes();
+    EXPECT_EQ(history_.Sections(), QStringList());
+    EXPECT_FALSE(Load(kApp).bDownloadComplete);
+    EXPECT_EQ(history_.RefreshUpdateMenu(), UpdateMenuState{});
+    EXPECT_FALSE(history_.SaveUpdateInfo(Found(kApp)));
+    EXPECT_EQ(FileText(), planted);
+    EXPECT_EQ(TakeUserFileNotes(), QStringList{history_.filePath() + " was not read: " + c.why});
+  }
+  if (!other) GTEST_SKIP() << "the case of another account needs root";
+}
+
+// Without a data folder nothing is read or written anywhere.
+TEST(HistoryWithoutAFolderTest, NothingIsReadOrWritten) {
+  EXPECT_EQ(HistoryFilePath(QString()), QString());
+  UpdateHistory history{QString()};
+  EXPECT_FALSE(history.SaveUpdateInfo(Found(kApp)));
+  EXPECT_EQ(history.Sections(), QStringList());
+  EXPECT_FALSE(QFile::exists("history.ini"));
 }
 
 // history.ini as a link to /dev/zero or as a FIFO: reading it neither hangs
