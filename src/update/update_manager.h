@@ -57,6 +57,14 @@ QString ExtractBetween(const QString& text, const QString& start, const QString&
 // so a value that already holds "%20" keeps it.
 QString EscapeQueryValue(const QString& text);
 
+// Whether the server's version `offered` is newer than `current` (the program's
+// version or the drive's revision). When both are dotted numbers ("1.20.6",
+// "1.05") they are compared field by field as numbers, missing fields counting
+// as 0: "10.1.0" is newer than "0.1.0", "1.05" newer than "1.0", "1.20.5" not
+// newer than "1.20.6". Otherwise (a revision such as "LG00", a version such as
+// "v1.21 beta") the offer is newer when it does not hold `current` as a part.
+bool IsNewerVersion(const QString& offered, const QString& current);
+
 // `text` without leading and trailing blanks and control characters.
 QString TrimBlanksAndControls(const QString& text);
 

@@ -79,6 +79,42 @@ TEST(EscapeQueryValueTest, EscapesWhatCouldBreakTheQuery) {
   for (const Case& c : cases) EXPECT_EQ(EscapeQueryValue(c.text), c.expected) << c.text.toStdString();
 }
 
+TEST(IsNewerVersionTest, ComparesDottedNumbersAsNumbersAndOtherTextByContainment) {
+  struct Case {
+    const char* offered;
+    const char* current;
+    bool newer;
+  };
+  const Case cases[] = {
+      // Both dotted numbers: field by field.
+      {"10.1.0", "0.1.0", true},
+      {"1.05", "1.0", true},
+      {"1.21.0", "1.20.6", true},
+      {"1.20.10", "1.20.9", true},
+      {"2", "1.99.99", true},
+      {"1.20.6.1", "1.20.6", true},
+      {"1.20.6", "1.20.6", false},
+      {"1.20.6.0", "1.20.6", false},
+      {"01.020.6", "1.20.6", false},
+      {"1.20.5", "1.20.6", false},
+      {"0.9", "0.10", false},
+      {" 1.21.0 ", "1.20.6", true},
+      {"123456789012345678901.0", "123456789012345678900.9", true},
+      // Not a dotted number on one side: newer unless it holds the current text.
+      {"v1.20.6-build7", "1.20.6", false},
+      {"v1.20.5", "1.20.6", true},
+      {"LG01", "LG00", true},
+      {"LG00 fixed", "LG00", false},
+      {"1.0", "LG00", true},
+      {"1..2", "1.2", true},
+      {"1.2.", "1.2", false},
+      {"", "1.20.6", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsNewerVersion(c.offered, c.current), c.newer) << c.offered << " vs " << c.current;
+  }
+}
+
 class UpdateCheckTest : public ::testing::Test {
  protected:
   UpdateCheckTest()
@@ -140,6 +176,8 @@ TEST_F(UpdateCheckTest, NoUpdateWhenTheLinkIsMissingOrNullOrTheVersionHoldsOurs)
       {"NULL", "9.0.0"},
       {"", "9.0.0"},
       {"http://files.example/a.exe", "v1.20.6-build7"},
+      {"http://files.example/a.exe", "1.20.6"},
+      {"http://files.example/a.exe", "1.19.12"},
   };
   for (const Case& c : cases) {
     prompts_.lines.clear();
@@ -149,6 +187,24 @@ TEST_F(UpdateCheckTest, NoUpdateWhenTheLinkIsMissingOrNullOrTheVersionHoldsOurs)
     EXPECT_FALSE(Manager().CheckApplicationUpdate(info)) << c.link.data();
     EXPECT_EQ(prompts_.lines.value(3), ">> No newer update!") << c.link.data();
   }
+}
+
+// A newer version that holds ours as a part ("11.20.6" holds "1.20.6") is
+// offered, and so is firmware "1.05" to a drive at revision "1.0".
+TEST_F(UpdateCheckTest, ANewerVersionThatHoldsOursIsOffered) {
+  QByteArray version = "11.20.6";
+  primary_.SetHandler([&](const HttpRequestSeen&) {
+    return Page(AnswerPage("http://files.example/f.exe", "Setup", version));
+  });
+  ProgramUpdateInfo info;
+  EXPECT_TRUE(Manager().CheckApplicationUpdate(info));
+  EXPECT_EQ(info.Version, "11.20.6");
+  DriveSlot drive = Drive();
+  drive.Revision = "1.0 ";
+  version = "1.05";
+  EXPECT_TRUE(Manager().CheckFirmwareUpdate(info, drive));
+  version = "1.00";
+  EXPECT_FALSE(Manager().CheckFirmwareUpdate(info, drive));
 }
 
 TEST_F(UpdateCheckTest, FirmwareRequestEscapesTheDriveStringsAndComparesTheRevision) {
