@@ -75,8 +75,9 @@ QString FirmwareRequest(const DriveSlot& slot);
 // The file name of an item: Name when it holds ".EXE", else Name + Version + ".exe".
 QString UpdateFileName(const QString& name, const QString& version);
 // Why a file name from the server cannot be used as a file name in the data
-// folder (a path separator, "..", a control character, a drive letter or
-// another ':', a leading dot, empty); empty when it can.
+// folder (a path separator, "..", a control character, a bidirectional control
+// such as U+202E, a drive letter or another ':', a leading dot, empty); empty
+// when it can.
 QString FileNameProblem(const QString& fileName);
 
 // Host names (with an optional ":port") of the two update servers.
