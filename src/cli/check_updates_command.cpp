@@ -198,6 +198,18 @@ int CheckUpdatesCommand::Run(CliContext& context, const std::vector<std::string>
                   Std(servers.mirror) + ")");
     return kExitRefused;
   }
+  if (download) {
+    int failed = 0;
+    for (const UpdateItemReport& item : report.items) {
+      if (item.found && !item.downloaded) ++failed;
+    }
+    if (failed > 0) {
+      context.Error(failed == 1 ? std::string("1 update found was not downloaded (see above)")
+                                : std::to_string(failed) +
+                                      " updates found were not downloaded (see above)");
+      return kExitDownloadFailed;
+    }
+  }
   return kExitOk;
 }
 

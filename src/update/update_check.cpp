@@ -42,6 +42,7 @@ QString EscapeQueryValue(const QString& text) {
       {u' ', "%20"}, {u'^', "%5E"}, {u'`', "%60"}, {u'{', "%7B"},  {u'}', "%7D"},
       {u'|', "%7C"}, {u']', "%5D"}, {u'[', "%5B"}, {u'"', "%22"},  {u'<', "%3C"},
       {u'>', "%3E"}, {u'\\', "%5C"}, {u'&', "%26"}, {u'#', "%23"}, {u'+', "%2B"},
+      {u'%', "%25"},
   };
   QString out;
   out.reserve(text.size());

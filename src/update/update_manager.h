@@ -53,8 +53,10 @@ QString ExtractBetween(const QString& text, const QString& start, const QString&
 
 // A value for the query of an update request: blanks, the characters
 // ^ ` { } | ] [ " < > \ and, so that a drive's strings can never add or cut
-// query fields, & # + and control characters are percent-escaped. '%' stays,
-// so a value that already holds "%20" keeps it.
+// query fields, & # + and control characters are percent-escaped, and so is
+// '%': each value is escaped exactly once (a drive's "50%" is sent as "50%25",
+// and its "%20" as "%2520"), so the query holds only valid escapes and is sent
+// as it stands.
 QString EscapeQueryValue(const QString& text);
 
 // Whether the server's version `offered` is newer than `current` (the program's

@@ -190,6 +190,38 @@ TEST_F(CheckUpdatesCommandTest, ServerTextIsShownEscaped) {
   }
 }
 
+// --download: an update found but not downloaded gives exit status 10, with the
+// reason printed at the item; the other items are still downloaded.
+TEST_F(CheckUpdatesCommandTest, AFailedDownloadExitsTen) {
+  struct Case {
+    const char* what;
+    QByteArray name;
+    QByteArray sha256;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"wrong digest", "CorvantisSetup.EXE", QByteArray(64, '0'), "  not downloaded: "},
+      {"reversing name", "Setup\xe2\x80\xaegpj.EXE", kPayloadSha256,
+       "  not downloaded: the file name \"Setup?gpj.EXE\" is refused: it holds a "
+       "bidirectional control"},
+  };
+  for (const Case& c : cases) {
+    appAnswer_ = Answer(server_.Url("/files/CorvantisSetup.EXE").toUtf8(), c.name, "9.0.0", {},
+                        c.sha256);
+    const CliRun run = RunCli({"check-updates", "--download", "--update-server",
+                               server_.HostAndPort().toStdString()});
+    EXPECT_EQ(run.status, kExitDownloadFailed) << c.what;
+    EXPECT_NE(run.out.find(c.problem), std::string::npos) << c.what << "\n" << run.out;
+    EXPECT_NE(run.out.find("/Flash1.05.exe (no digest to verify)\n"), std::string::npos)
+        << c.what << "\n" << run.out;
+    EXPECT_EQ(run.err, "corvantis-cli: 1 update found was not downloaded (see above)\n") << c.what;
+  }
+  // Without --download nothing is fetched, and nothing failed.
+  EXPECT_EQ(RunCli({"check-updates", "--update-server", server_.HostAndPort().toStdString()})
+                .status,
+            kExitOk);
+}
+
 TEST_F(CheckUpdatesCommandTest, ExitsOneWhenNoServerAnswered) {
   const std::string refusing = LoopbackHttpServer::RefusingHostAndPort().toStdString();
   qputenv(kUpdateServerVariable, refusing.c_str());

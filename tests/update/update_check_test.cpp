@@ -70,11 +70,12 @@ TEST(EscapeQueryValueTest, EscapesWhatCouldBreakTheQuery) {
   const Case cases[] = {
       {"DVD RW", "DVD%20RW"},
       {"a|b", "a%7Cb"},
-      {"already%20escaped", "already%20escaped"},
+      {"already%20escaped", "already%2520escaped"},
       {"^`{}|][\"<>\\", "%5E%60%7B%7D%7C%5D%5B%22%3C%3E%5C"},
       {"a&b=c#d+e", "a%26b=c%23d%2Be"},
       {QString::fromUtf8("x\ry\nz\x01\x7f"), "x%0Dy%0Az%01%7F"},
-      {"?=%/:", "?=%/:"},
+      {"?=%/:", "?=%25/:"},
+      {"100%%", "100%25%25"},
   };
   for (const Case& c : cases) EXPECT_EQ(EscapeQueryValue(c.text), c.expected) << c.text.toStdString();
 }
@@ -224,6 +225,36 @@ TEST_F(UpdateCheckTest, FirmwareRequestEscapesTheDriveStringsAndComparesTheRevis
   EXPECT_EQ(primary_.Requests()[0].target,
             "/FwUpdateManager/FlashDownload.aspx?fw=LG00&vid=A%26B%23C%2BD&pid=X%20Y%7CZ&ext=EXT%201");
   EXPECT_EQ(prompts_.lines.value(0), "Checking newer firmware for X Y|Z ...");
+}
+
+// What the server receives for a drive's identity: every value escaped once,
+// whatever '%' it holds.
+TEST_F(UpdateCheckTest, EachQueryValueReachesTheServerEscapedOnce) {
+  struct Case {
+    const char* product;
+    const char* query;
+  };
+  const Case cases[] = {
+      {"DVR%V16&x=1", "fw=LG00&vid=HL-DT-ST&pid=DVR%25V16%26x=1&ext="},
+      {"DVR 50%", "fw=LG00&vid=HL-DT-ST&pid=DVR%2050%25&ext="},
+      {"A%20B", "fw=LG00&vid=HL-DT-ST&pid=A%2520B&ext="},
+      {"%%|%41", "fw=LG00&vid=HL-DT-ST&pid=%25%25%7C%2541&ext="},
+      {"DVR\xC4", "fw=LG00&vid=HL-DT-ST&pid=DVR%C3%84&ext="},
+  };
+  primary_.SetHandler([](const HttpRequestSeen&) {
+    return Page(AnswerPage("http://files.example/f.exe", "Flash", "LG00"));
+  });
+  DriveSlot drive = Drive();
+  for (const Case& c : cases) {
+    drive.Product = c.product;
+    ProgramUpdateInfo info;
+    EXPECT_FALSE(Manager().CheckFirmwareUpdate(info, drive));
+    ASSERT_FALSE(primary_.Requests().isEmpty());
+    EXPECT_EQ(primary_.Requests().back().target.toStdString(),
+              std::string("/FwUpdateManager/FlashDownload.aspx?") + c.query)
+        << c.product;
+  }
+  EXPECT_EQ(primary_.Requests().size(), static_cast<qsizetype>(std::size(cases)));
 }
 
 TEST_F(UpdateCheckTest, AnErrorPageCountsAsAServerErrorAndTheMirrorIsAsked) {
