@@ -38,8 +38,11 @@ void UpdateCountdown::RestartCountdown() {
     case DownloadMode::DownloadAndInstall: {
       const QDateTime now = clock_.Now();
       slot_ = NextSlot(now, plan_.dayIndex, plan_.hourIndex);
-      period_ = slot_.isValid() ? now.secsTo(slot_) : 0;
-      if (period_ <= 0) {
+      if (slot_.isValid() && now < slot_) {
+        // Whole seconds, fractions cut off: a slot less than a second ahead
+        // leaves 0, and the next tick finds it due.
+        period_ = now.secsTo(slot_);
+      } else {
         // No slot ahead of the clock (the clock shows no valid time): counting
         // down to it would start a check at every tick. Plan again after the
         // interval of the other modes instead, without a check.

@@ -4,11 +4,13 @@
 #include "common/registry.h"
 #include "drive/os_info.h"
 #include "update/curl_http_client.h"
+#include "update/shown_text.h"
 #include "update/update_history.h"
 #include "update/update_manager.h"
 #include "update/update_settings.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 
 #include <nlohmann/json.hpp>
 
@@ -21,16 +23,30 @@ std::string Std(const QString& text) {
   return text.toStdString();
 }
 
+// One line of text from a server, a drive or the settings, as it may reach the
+// terminal (see ShownText): a line break in it is shown as '?' too.
+std::string ShownLine(const QString& text) {
+  return Std(ShownText(text));
+}
+
+// Text from a server, a drive or the settings, as it may reach the terminal
+// (see ShownText); the line breaks of a text of several lines stay.
+std::string Shown(const QString& text) {
+  QStringList lines = text.split(u'\n');
+  for (QString& line : lines) line = ShownText(line);
+  return Std(lines.join(u'\n'));
+}
+
 // The update manager's lines and status texts, written as they come (to the
 // error stream with --json, so that the output stays one JSON document).
 class CliPrompts final : public UpdatePrompts {
  public:
   explicit CliPrompts(std::ostream& out) : out_(out) {}
-  void AddLine(const QString& line) override { out_ << Std(line) << '\n'; }
+  void AddLine(const QString& line) override { out_ << Shown(line) << '\n'; }
   // Download progress is not repeated line by line.
   void ReplaceLastLine(const QString&) override {}
   void ShowStatus(const QString& text) override {
-    if (!text.isEmpty()) out_ << Std(text) << '\n';
+    if (!text.isEmpty()) out_ << Shown(text) << '\n';
   }
   // The automatic check asks nothing; should anything ask, the answer is no.
   bool AskNewUpdate(const QString&, const QString&, const QString&, const QString&,
@@ -38,8 +54,8 @@ class CliPrompts final : public UpdatePrompts {
     return false;
   }
   bool AskQuestion(const QString&) override { return false; }
-  void ShowInformation(const QString& text) override { out_ << Std(text) << '\n'; }
-  void ShowAlert(const QString& text) override { out_ << Std(text) << '\n'; }
+  void ShowInformation(const QString& text) override { out_ << Shown(text) << '\n'; }
+  void ShowAlert(const QString& text) override { out_ << Shown(text) << '\n'; }
 
  private:
   std::ostream& out_;
@@ -150,8 +166,11 @@ int CheckUpdatesCommand::Run(CliContext& context, const std::vector<std::string>
                 << '\n';
   } else {
     context.out << '\n';
+    // Everything but the fixed words came from a server or a drive: shown
+    // through ShownText, so that no escape sequence or carriage return of
+    // theirs reaches the terminal.
     for (const UpdateItemReport& item : report.items) {
-      context.out << Std(item.section) << ": ";
+      context.out << ShownLine(item.section) << ": ";
       if (!item.answered) {
         context.out << "no server answered\n";
         continue;
@@ -160,23 +179,36 @@ int CheckUpdatesCommand::Run(CliContext& context, const std::vector<std::string>
         context.out << "no newer update\n";
         continue;
       }
-      context.out << "found " << Std(item.name) << " version " << Std(item.version) << '\n'
-                  << "  link: " << Std(item.link) << '\n';
+      context.out << "found " << ShownLine(item.name) << " version " << ShownLine(item.version)
+                  << '\n'
+                  << "  link: " << ShownLine(item.link) << '\n';
       if (!item.description.isEmpty())
-        context.out << "  release note: " << Std(item.description) << '\n';
+        context.out << "  release note: " << ShownLine(item.description) << '\n';
       if (item.downloaded) {
-        context.out << "  downloaded: " << Std(item.targetFile)
+        context.out << "  downloaded: " << ShownLine(item.targetFile)
                     << (item.verified ? " (SHA-256 verified)" : " (no digest to verify)") << '\n';
       } else if (!item.downloadProblem.isEmpty()) {
-        context.out << "  not downloaded: " << Std(item.downloadProblem) << '\n';
+        context.out << "  not downloaded: " << ShownLine(item.downloadProblem) << '\n';
       }
     }
-    context.out << "history: " << Std(history.filePath()) << '\n';
+    context.out << "history: " << ShownLine(history.filePath()) << '\n';
   }
   if (!report.anyAnswered()) {
     context.Error("no update server answered (" + Std(servers.primary) + ", " +
                   Std(servers.mirror) + ")");
     return kExitRefused;
+  }
+  if (download) {
+    int failed = 0;
+    for (const UpdateItemReport& item : report.items) {
+      if (item.found && !item.downloaded) ++failed;
+    }
+    if (failed > 0) {
+      context.Error(failed == 1 ? std::string("1 update found was not downloaded (see above)")
+                                : std::to_string(failed) +
+                                      " updates found were not downloaded (see above)");
+      return kExitDownloadFailed;
+    }
   }
   return kExitOk;
 }

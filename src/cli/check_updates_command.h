@@ -30,7 +30,8 @@ class CheckUpdatesCommand final : public Subcommand {
            "                 fetches it into the data folder (no installer is started);\n"
            "                 --update-server HOST[:PORT] and --mirror-server HOST[:PORT]\n"
            "                 (or CORVANTIS_UPDATE_SERVER, CORVANTIS_MIRROR_SERVER) name the\n"
-           "                 servers; exit 1 when no server answered for any item";
+           "                 servers; exit 1 when no server answered for any item, 10\n"
+           "                 when with --download an update found was not downloaded";
   }
   std::vector<std::string_view> Options() const override {
     return {"--download", "--update-server", "--mirror-server"};

@@ -115,6 +115,9 @@ std::string CliApp::HelpText() const {
       "  8  read-image: the image was written, but sectors could not be read; they\n"
       "     hold zeros in the image and are listed\n"
       "  9  read-image: the image file could not be written\n"
+      "  10  check-updates --download: an update was found, but its download failed\n"
+      "      (a refused file name, a wrong SHA-256, a write error); the others were\n"
+      "      downloaded\n"
       "  130  read-image: stopped by Ctrl-C or SIGTERM (no file is left)\n";
   return text;
 }

@@ -15,6 +15,8 @@ enum ExitCode : int {
   kExitUnreadableSectors = 8, // read-image: the image is complete, but sectors in it could
                               // not be read and hold zeros (they are listed)
   kExitFileError = 9,         // read-image: the image file could not be written
+  kExitDownloadFailed = 10,   // check-updates --download: an update was found, but its
+                              // download failed (refused name, wrong digest, write error)
   // label burn: the burn's result code 1001-1006 and 1098 as 11-16 and 17.
   kExitLabelModePage = 11,     // 1001: a mode page could not be read or written
   kExitLabelNotReady = 12,     // 1002: the drive did not become ready

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <mutex>
 #include <numbers>
 
@@ -290,6 +291,18 @@ QString PictureSizeProblem(int width, int height) {
   return {};
 }
 
+// Qt refuses to decode a picture whose image would take more than
+// QImageReader::allocationLimit() MiB (128 by default, less than an 8000 x 6000
+// picture needs at 4 bytes a pixel). The limit is raised, for the whole program,
+// to what a picture of `size` can take (8 bytes a pixel, as a PNG of 16-bit
+// channels decodes); the side limit keeps that under 2 GiB.
+void AllowPictureAllocation(QSize size) {
+  const std::int64_t bytes = std::int64_t{size.width()} * size.height() * 8;
+  const int needed = static_cast<int>((bytes + (1 << 20) - 1) >> 20) + 1;
+  const int limit = QImageReader::allocationLimit();
+  if (limit != 0 && limit < needed) QImageReader::setAllocationLimit(needed);
+}
+
 }  // namespace
 
 QString CheckLabelPicture(const QImage& image) {
@@ -309,6 +322,7 @@ LabelPicture LoadLabelPicture(const QString& path) {
       result.error = prefix + problem;
       return result;
     }
+    AllowPictureAllocation(size);
     const double pixels = static_cast<double>(size.width()) * size.height();
     if (pixels > kPictureReadPixels) {
       const double scale = std::sqrt(kPictureReadPixels / pixels);

@@ -112,7 +112,9 @@ struct LabelPicture {
 // cannot be read or decoded, a picture of zero width or height, one wider or
 // taller than 16000 pixels (checked from the file's header before decoding).
 // A picture of more than 60 M pixels is read at a smaller size with the same
-// proportions (the label uses at most 3528 columns of it).
+// proportions (the label uses at most 3528 columns of it). Qt's image memory
+// limit is raised to what a picture within 16000 a side needs while decoding
+// (just under 2 GiB for one of 16000 x 16000 pixels with 16-bit channels).
 LabelPicture LoadLabelPicture(const QString& path);
 // The same checks for a picture already in memory.
 QString CheckLabelPicture(const QImage& image);

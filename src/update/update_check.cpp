@@ -3,6 +3,7 @@
 
 #include "update/firmware_section.h"
 
+#include <QStringList>
 #include <QUrl>
 
 #include <algorithm>
@@ -41,6 +42,7 @@ QString EscapeQueryValue(const QString& text) {
       {u' ', "%20"}, {u'^', "%5E"}, {u'`', "%60"}, {u'{', "%7B"},  {u'}', "%7D"},
       {u'|', "%7C"}, {u']', "%5D"}, {u'[', "%5B"}, {u'"', "%22"},  {u'<', "%3C"},
       {u'>', "%3E"}, {u'\\', "%5C"}, {u'&', "%26"}, {u'#', "%23"}, {u'+', "%2B"},
+      {u'%', "%25"},
   };
   QString out;
   out.reserve(text.size());
@@ -61,6 +63,48 @@ QString EscapeQueryValue(const QString& text) {
     }
   }
   return out;
+}
+
+namespace {
+
+// The numbers of a dotted version ("1.20.6", "1.05"): digits in fields separated
+// by single dots, no blanks inside; empty when `text` is not such a version.
+QStringList VersionFields(const QString& text) {
+  const QString trimmed = text.trimmed();
+  if (trimmed.isEmpty()) return {};
+  const QStringList fields = trimmed.split(u'.');
+  for (const QString& field : fields) {
+    if (field.isEmpty()) return {};
+    for (QChar c : field) {
+      if (c.unicode() < u'0' || c.unicode() > u'9') return {};
+    }
+  }
+  return fields;
+}
+
+// -1, 0 or 1 as the number `a` is below, equal to or above `b` (both digits
+// only, any length).
+int CompareNumbers(QString a, QString b) {
+  while (a.size() > 1 && a.front() == u'0') a.remove(0, 1);
+  while (b.size() > 1 && b.front() == u'0') b.remove(0, 1);
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  const int order = QString::compare(a, b);
+  return order < 0 ? -1 : order > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+bool IsNewerVersion(const QString& offered, const QString& current) {
+  const QStringList offeredFields = VersionFields(offered);
+  const QStringList currentFields = VersionFields(current);
+  if (offeredFields.isEmpty() || currentFields.isEmpty()) return !offered.contains(current);
+  const qsizetype count = std::max(offeredFields.size(), currentFields.size());
+  for (qsizetype i = 0; i < count; ++i) {
+    const int order = CompareNumbers(offeredFields.value(i, QStringLiteral("0")),
+                                     currentFields.value(i, QStringLiteral("0")));
+    if (order != 0) return order > 0;
+  }
+  return false;
 }
 
 QString TrimBlanksAndControls(const QString& text) {
@@ -151,7 +195,8 @@ bool UpdateManager::FetchAnswer(const QString& pathAndQuery, ProgramUpdateInfo& 
 }
 
 bool UpdateManager::Decide(ProgramUpdateInfo& info, const QString& current) {
-  const bool newer = !info.Link.isEmpty() && info.Link != u"NULL" && !info.Version.contains(current);
+  const bool newer =
+      !info.Link.isEmpty() && info.Link != u"NULL" && IsNewerVersion(info.Version, current);
   if (!newer) {
     prompts_.AddLine(Text(update_text::kNoNewer));
     return false;

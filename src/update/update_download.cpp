@@ -3,6 +3,7 @@
 
 #include "common/system_helpers.h"
 #include "common/user_file.h"
+#include "update/shown_text.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -25,11 +26,7 @@ bool IsControl(QChar c) {
 
 // `text` with its control characters shown as '?', for a status line.
 QString Printable(const QString& text) {
-  QString out = text;
-  for (QChar& c : out) {
-    if (IsControl(c)) c = u'?';
-  }
-  return out;
+  return ShownText(text);
 }
 
 // Why the system will not start `path` as a program, as far as we can tell.
@@ -53,6 +50,8 @@ QString FileNameProblem(const QString& fileName) {
   if (fileName.isEmpty()) return QStringLiteral("it is empty");
   for (QChar c : fileName) {
     if (IsControl(c)) return QStringLiteral("it holds a control character");
+    if (IsBidiControl(c))
+      return QStringLiteral("it holds a bidirectional control, which shows its end reversed");
   }
   if (fileName.contains(u'/') || fileName.contains(u'\\'))
     return QStringLiteral("it holds a path separator");

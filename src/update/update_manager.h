@@ -53,9 +53,19 @@ QString ExtractBetween(const QString& text, const QString& start, const QString&
 
 // A value for the query of an update request: blanks, the characters
 // ^ ` { } | ] [ " < > \ and, so that a drive's strings can never add or cut
-// query fields, & # + and control characters are percent-escaped. '%' stays,
-// so a value that already holds "%20" keeps it.
+// query fields, & # + and control characters are percent-escaped, and so is
+// '%': each value is escaped exactly once (a drive's "50%" is sent as "50%25",
+// and its "%20" as "%2520"), so the query holds only valid escapes and is sent
+// as it stands.
 QString EscapeQueryValue(const QString& text);
+
+// Whether the server's version `offered` is newer than `current` (the program's
+// version or the drive's revision). When both are dotted numbers ("1.20.6",
+// "1.05") they are compared field by field as numbers, missing fields counting
+// as 0: "10.1.0" is newer than "0.1.0", "1.05" newer than "1.0", "1.20.5" not
+// newer than "1.20.6". Otherwise (a revision such as "LG00", a version such as
+// "v1.21 beta") the offer is newer when it does not hold `current` as a part.
+bool IsNewerVersion(const QString& offered, const QString& current);
 
 // `text` without leading and trailing blanks and control characters.
 QString TrimBlanksAndControls(const QString& text);
@@ -67,8 +77,9 @@ QString FirmwareRequest(const DriveSlot& slot);
 // The file name of an item: Name when it holds ".EXE", else Name + Version + ".exe".
 QString UpdateFileName(const QString& name, const QString& version);
 // Why a file name from the server cannot be used as a file name in the data
-// folder (a path separator, "..", a control character, a drive letter or
-// another ':', a leading dot, empty); empty when it can.
+// folder (a path separator, "..", a control character, a bidirectional control
+// such as U+202E, a drive letter or another ':', a leading dot, empty); empty
+// when it can.
 QString FileNameProblem(const QString& fileName);
 
 // Host names (with an optional ":port") of the two update servers.

@@ -208,6 +208,33 @@ TEST_F(UpdateCountdownTest, ScheduledModeKeepsTheSlotWhenTicksWereMissed) {
   EXPECT_EQ(checks_.size(), 1u);
 }
 
+// The countdown restarted (at start-up, Apply or the end of a check) shortly
+// before a daily 10:00 slot: a slot less than a second ahead is still this
+// slot, checked at the next tick; one exactly on the clock is passed.
+TEST_F(UpdateCountdownTest, ASlotLessThanASecondAheadIsCheckedAtTheNextTick) {
+  struct Case {
+    int msBeforeSlot;
+    std::int64_t period;
+    const char* label;
+    std::size_t checksAfterOneTick;
+  };
+  const Case cases[] = {
+      {200, 0, "00:00:00", 1},
+      {999, 0, "00:00:00", 1},
+      {1000, 1, "00:00:01", 1},
+      {0, 24 * 3600, "24:00:00", 0},
+  };
+  for (const Case& c : cases) {
+    checks_.clear();
+    ApplyAt(Wednesday(10, 0, 0).addMSecs(-c.msBeforeSlot),
+            {DownloadMode::DownloadAndInstall, 0, 10, false});
+    EXPECT_EQ(countdown_.period(), c.period) << c.msBeforeSlot;
+    EXPECT_EQ(label_, c.label) << c.msBeforeSlot;
+    Tick();
+    EXPECT_EQ(checks_.size(), c.checksAfterOneTick) << c.msBeforeSlot;
+  }
+}
+
 // Every Sunday at 02:00, applied in Europe/Berlin on Sunday 2026-03-29, the day
 // summer time starts (02:00 CET becomes 03:00 CEST): the slot is 03:00 CEST,
 // the one check comes there, and the next waits a week.

@@ -65,6 +65,8 @@ class CheckUpdatesCommandTest : public ::testing::Test {
       HttpReplyPlan plan;
       if (request.target.startsWith("/files/")) {
         plan.body = kPayload;
+      } else if (request.target.contains("AppDownload") && !appAnswer_.isEmpty()) {
+        plan.body = appAnswer_;
       } else if (request.target.contains("AppDownload")) {
         plan.body = "<span>APP_LINK=" + server_.Url("/files/CorvantisSetup.EXE").toUtf8() +
                     "</span><span>APP_NAME=CorvantisSetup.EXE</span><span>APP_VER=9.0.0</span>"
@@ -92,10 +94,21 @@ class CheckUpdatesCommandTest : public ::testing::Test {
     return run;
   }
 
+  // The answer to the program's request; empty: version 9.0.0 with a digest.
+  QByteArray appAnswer_;
   QTemporaryDir dir_;
   MapSettings settings_;
   LoopbackHttpServer server_;
 };
+
+QByteArray Answer(const QByteArray& link, const QByteArray& name, const QByteArray& version,
+                  const QByteArray& note = {}, const QByteArray& sha256 = {}) {
+  QByteArray page = "<span>APP_LINK=" + link + "</span><span>APP_NAME=" + name +
+                    "</span><span>APP_VER=" + version + "</span>";
+  if (!note.isEmpty()) page += "<span>APP_DESCRIPTION_1=" + note + "</span>";
+  if (!sha256.isEmpty()) page += "<span>APP_SHA256=" + sha256 + "</span>";
+  return page;
+}
 
 TEST_F(CheckUpdatesCommandTest, DownloadsWhatItFindsAndPrintsEveryItemAsJson) {
   const CliRun run = RunCli({"--json", "check-updates", "--download", "--update-server",
@@ -140,6 +153,73 @@ TEST_F(CheckUpdatesCommandTest, RecordsOnlyWithoutDownloadAndPrintsText) {
   EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList({"history.ini"}));
   UpdateHistory history(HistoryFilePath(dir_.path()));
   EXPECT_EQ(history.RefreshUpdateMenu(), (UpdateMenuState{true, false}));
+}
+
+// The server's texts reach the terminal with every control character (escape
+// sequences, CR, NUL, C1) and bidirectional control as '?'; letters stay.
+TEST_F(CheckUpdatesCommandTest, ServerTextIsShownEscaped) {
+  struct Case {
+    QByteArray name, version, link, note;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"Setup\x1b[2J\x1b]0;owned\x07", "9.0.0", "http://h/a\rb", "Fast\x1b]52;c;ZXZpbA==\x07" "er",
+       "CORVANTIS: found Setup?[2J?]0;owned? version 9.0.0\n"
+       "  link: http://h/a?b\n"
+       "  release note: Fast?]52;c;ZXZpbA==?er\n"},
+      {"Setup", "9.0.0\r>> No newer update!", "http://h/a", "",
+       "CORVANTIS: found Setup version 9.0.0?>> No newer update!\n  link: http://h/a\n"},
+      {QByteArray("Set\0up", 6), "9.0.0", "http://h/\x7f", "\xc2\x9b" "31mred",
+       "CORVANTIS: found Set?up version 9.0.0\n  link: http://h/?\n  release note: ?31mred\n"},
+      {"Setup\xe2\x80\xaegpj.EXE", "9.0.0", "http://h/\xe2\x81\xa6x\xe2\x81\xa9", "",
+       "CORVANTIS: found Setup?gpj.EXE version 9.0.0\n  link: http://h/?x?\n"},
+      {"\xc3\x9c" "berall", "9.0.0", "http://h/a", "Gr\xc3\xb6\xc3\x9f" "er",
+       "CORVANTIS: found \xc3\x9c" "berall version 9.0.0\n  link: http://h/a\n"
+       "  release note: Gr\xc3\xb6\xc3\x9f" "er\n"},
+  };
+  settings_.values.insert("\\SOFTWARE\\CORVANTIS|UpdateServer", server_.HostAndPort());
+  for (const Case& c : cases) {
+    appAnswer_ = Answer(c.link, c.name, c.version, c.note);
+    const CliRun run = RunCli({"check-updates"});
+    EXPECT_EQ(run.status, kExitOk) << run.err;
+    const std::size_t start = run.out.find("CORVANTIS: ");
+    const std::size_t end = run.out.find("virtual:dvdr");
+    ASSERT_NE(start, std::string::npos) << run.out;
+    ASSERT_NE(end, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.substr(start, end - start), c.shown);
+  }
+}
+
+// --download: an update found but not downloaded gives exit status 10, with the
+// reason printed at the item; the other items are still downloaded.
+TEST_F(CheckUpdatesCommandTest, AFailedDownloadExitsTen) {
+  struct Case {
+    const char* what;
+    QByteArray name;
+    QByteArray sha256;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"wrong digest", "CorvantisSetup.EXE", QByteArray(64, '0'), "  not downloaded: "},
+      {"reversing name", "Setup\xe2\x80\xaegpj.EXE", kPayloadSha256,
+       "  not downloaded: the file name \"Setup?gpj.EXE\" is refused: it holds a "
+       "bidirectional control"},
+  };
+  for (const Case& c : cases) {
+    appAnswer_ = Answer(server_.Url("/files/CorvantisSetup.EXE").toUtf8(), c.name, "9.0.0", {},
+                        c.sha256);
+    const CliRun run = RunCli({"check-updates", "--download", "--update-server",
+                               server_.HostAndPort().toStdString()});
+    EXPECT_EQ(run.status, kExitDownloadFailed) << c.what;
+    EXPECT_NE(run.out.find(c.problem), std::string::npos) << c.what << "\n" << run.out;
+    EXPECT_NE(run.out.find("/Flash1.05.exe (no digest to verify)\n"), std::string::npos)
+        << c.what << "\n" << run.out;
+    EXPECT_EQ(run.err, "corvantis-cli: 1 update found was not downloaded (see above)\n") << c.what;
+  }
+  // Without --download nothing is fetched, and nothing failed.
+  EXPECT_EQ(RunCli({"check-updates", "--update-server", server_.HostAndPort().toStdString()})
+                .status,
+            kExitOk);
 }
 
 TEST_F(CheckUpdatesCommandTest, ExitsOneWhenNoServerAnswered) {

@@ -2,7 +2,9 @@
 // font fallback and the picture checks.
 #include "label/label_render.h"
 
+#include <QColor>
 #include <QFontMetrics>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -307,6 +309,27 @@ TEST_F(LabelRenderTest, PictureRefusals) {
 
   EXPECT_FALSE(CheckLabelPicture(QImage()).isEmpty());
   EXPECT_TRUE(CheckLabelPicture(QImage(3, 3, QImage::Format_RGB32)).isEmpty());
+}
+
+// A photo of 8000 x 6000 pixels (48 M pixels, 183 MiB at 4 bytes a pixel:
+// more than Qt's default image memory limit of 128 MiB) is read whole, as PNG
+// and as JPEG.
+TEST_F(LabelRenderTest, APhotoOf8000x6000PixelsIsAccepted) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  {
+    QImage photo(8000, 6000, QImage::Format_RGB32);
+    photo.fill(QColor(200, 40, 40));
+    // PNG quality 80: zlib level 1, quick for one colour.
+    ASSERT_TRUE(photo.save(dir.filePath("photo.png"), "PNG", 80));
+    ASSERT_TRUE(photo.save(dir.filePath("photo.jpg"), "JPEG", 50));
+  }
+  for (const char* name : {"photo.png", "photo.jpg"}) {
+    const LabelPicture picture = LoadLabelPicture(dir.filePath(QString::fromLatin1(name)));
+    ASSERT_TRUE(picture.ok()) << name << ": " << picture.error.toStdString();
+    EXPECT_EQ(picture.image.size(), QSize(8000, 6000)) << name;
+    EXPECT_NEAR(qRed(picture.image.pixel(4000, 3000)), 200, 8) << name;
+  }
 }
 
 TEST_F(LabelRenderTest, PreparedPictureIsBlackAndWhiteAtTheAskedSize) {

@@ -71,13 +71,50 @@ TEST(EscapeQueryValueTest, EscapesWhatCouldBreakTheQuery) {
   const Case cases[] = {
       {"DVD RW", "DVD%20RW"},
       {"a|b", "a%7Cb"},
-      {"already%20escaped", "already%20escaped"},
+      {"already%20escaped", "already%2520escaped"},
       {"^`{}|][\"<>\\", "%5E%60%7B%7D%7C%5D%5B%22%3C%3E%5C"},
       {"a&b=c#d+e", "a%26b=c%23d%2Be"},
       {QString::fromUtf8("x\ry\nz\x01\x7f"), "x%0Dy%0Az%01%7F"},
-      {"?=%/:", "?=%/:"},
+      {"?=%/:", "?=%25/:"},
+      {"100%%", "100%25%25"},
   };
   for (const Case& c : cases) EXPECT_EQ(EscapeQueryValue(c.text), c.expected) << c.text.toStdString();
+}
+
+TEST(IsNewerVersionTest, ComparesDottedNumbersAsNumbersAndOtherTextByContainment) {
+  struct Case {
+    const char* offered;
+    const char* current;
+    bool newer;
+  };
+  const Case cases[] = {
+      // Both dotted numbers: field by field.
+      {"10.1.0", "0.1.0", true},
+      {"1.05", "1.0", true},
+      {"1.21.0", "1.20.6", true},
+      {"1.20.10", "1.20.9", true},
+      {"2", "1.99.99", true},
+      {"1.20.6.1", "1.20.6", true},
+      {"1.20.6", "1.20.6", false},
+      {"1.20.6.0", "1.20.6", false},
+      {"01.020.6", "1.20.6", false},
+      {"1.20.5", "1.20.6", false},
+      {"0.9", "0.10", false},
+      {" 1.21.0 ", "1.20.6", true},
+      {"123456789012345678901.0", "123456789012345678900.9", true},
+      // Not a dotted number on one side: newer unless it holds the current text.
+      {"v1.20.6-build7", "1.20.6", false},
+      {"v1.20.5", "1.20.6", true},
+      {"LG01", "LG00", true},
+      {"LG00 fixed", "LG00", false},
+      {"1.0", "LG00", true},
+      {"1..2", "1.2", true},
+      {"1.2.", "1.2", false},
+      {"", "1.20.6", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsNewerVersion(c.offered, c.current), c.newer) << c.offered << " vs " << c.current;
+  }
 }
 
 class UpdateCheckTest : public ::testing::Test {
@@ -141,6 +178,8 @@ TEST_F(UpdateCheckTest, NoUpdateWhenTheLinkIsMissingOrNullOrTheVersionHoldsOurs)
       {"NULL", "9.0.0"},
       {"", "9.0.0"},
       {"http://files.example/a.exe", "v1.20.6-build7"},
+      {"http://files.example/a.exe", "1.20.6"},
+      {"http://files.example/a.exe", "1.19.12"},
   };
   for (const Case& c : cases) {
     prompts_.lines.clear();
@@ -150,6 +189,24 @@ TEST_F(UpdateCheckTest, NoUpdateWhenTheLinkIsMissingOrNullOrTheVersionHoldsOurs)
     EXPECT_FALSE(Manager().CheckApplicationUpdate(info)) << c.link.data();
     EXPECT_EQ(prompts_.lines.value(3), ">> No newer update!") << c.link.data();
   }
+}
+
+// A newer version that holds ours as a part ("11.20.6" holds "1.20.6") is
+// offered, and so is firmware "1.05" to a drive at revision "1.0".
+TEST_F(UpdateCheckTest, ANewerVersionThatHoldsOursIsOffered) {
+  QByteArray version = "11.20.6";
+  primary_.SetHandler([&](const HttpRequestSeen&) {
+    return Page(AnswerPage("http://files.example/f.exe", "Setup", version));
+  });
+  ProgramUpdateInfo info;
+  EXPECT_TRUE(Manager().CheckApplicationUpdate(info));
+  EXPECT_EQ(info.Version, "11.20.6");
+  DriveSlot drive = Drive();
+  drive.Revision = "1.0 ";
+  version = "1.05";
+  EXPECT_TRUE(Manager().CheckFirmwareUpdate(info, drive));
+  version = "1.00";
+  EXPECT_FALSE(Manager().CheckFirmwareUpdate(info, drive));
 }
 
 TEST_F(UpdateCheckTest, FirmwareRequestEscapesTheDriveStringsAndComparesTheRevision) {
@@ -211,6 +268,36 @@ TEST_F(UpdateCheckTest, AFindThatCannotBeRecordedIsShown) {
   EXPECT_EQ(prompts_.statuses,
             QStringList{"The update for /dev/sr0HL-DT-STDVDRAM GH24NSD1 LG00 was not recorded: " +
                         history_.filePath() + " could not be written."});
+}
+
+// What the server receives for a drive's identity: every value escaped once,
+// whatever '%' it holds.
+TEST_F(UpdateCheckTest, EachQueryValueReachesTheServerEscapedOnce) {
+  struct Case {
+    const char* product;
+    const char* query;
+  };
+  const Case cases[] = {
+      {"DVR%V16&x=1", "fw=LG00&vid=HL-DT-ST&pid=DVR%25V16%26x=1&ext="},
+      {"DVR 50%", "fw=LG00&vid=HL-DT-ST&pid=DVR%2050%25&ext="},
+      {"A%20B", "fw=LG00&vid=HL-DT-ST&pid=A%2520B&ext="},
+      {"%%|%41", "fw=LG00&vid=HL-DT-ST&pid=%25%25%7C%2541&ext="},
+      {"DVR\xC4", "fw=LG00&vid=HL-DT-ST&pid=DVR%C3%84&ext="},
+  };
+  primary_.SetHandler([](const HttpRequestSeen&) {
+    return Page(AnswerPage("http://files.example/f.exe", "Flash", "LG00"));
+  });
+  DriveSlot drive = Drive();
+  for (const Case& c : cases) {
+    drive.Product = c.product;
+    ProgramUpdateInfo info;
+    EXPECT_FALSE(Manager().CheckFirmwareUpdate(info, drive));
+    ASSERT_FALSE(primary_.Requests().isEmpty());
+    EXPECT_EQ(primary_.Requests().back().target.toStdString(),
+              std::string("/FwUpdateManager/FlashDownload.aspx?") + c.query)
+        << c.product;
+  }
+  EXPECT_EQ(primary_.Requests().size(), static_cast<qsizetype>(std::size(cases)));
 }
 
 TEST_F(UpdateCheckTest, AnErrorPageCountsAsAServerErrorAndTheMirrorIsAsked) {
