@@ -2,10 +2,12 @@
 // font fallback and the picture checks.
 #include "label/label_render.h"
 
+#include <QFile>
 #include <QFontMetrics>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "label/label_test_app.h"
 
@@ -307,6 +309,27 @@ TEST_F(LabelRenderTest, PictureRefusals) {
 
   EXPECT_FALSE(CheckLabelPicture(QImage()).isEmpty());
   EXPECT_TRUE(CheckLabelPicture(QImage(3, 3, QImage::Format_RGB32)).isEmpty());
+}
+
+// A FIFO or a device named as the picture is refused at once, never waited on.
+TEST_F(LabelRenderTest, PicturesThatAreNotFilesAreRefusedWithoutWaiting) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString fifo = dir.filePath(QStringLiteral("waiting.png"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const struct {
+    QString path;
+    const char* why;
+  } cases[] = {
+      {fifo, "it is a FIFO, not a regular file"},
+      {QStringLiteral("/dev/zero"), "it is a character device, not a regular file"},
+      {dir.path(), "it is a folder, not a regular file"},
+  };
+  for (const auto& c : cases) {
+    const LabelPicture picture = LoadLabelPicture(c.path);
+    EXPECT_FALSE(picture.ok()) << c.why;
+    EXPECT_TRUE(picture.error.contains(QString::fromLatin1(c.why))) << picture.error.toStdString();
+  }
 }
 
 TEST_F(LabelRenderTest, PreparedPictureIsBlackAndWhiteAtTheAskedSize) {
