@@ -2,13 +2,13 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <utility>
 #include <vector>
 
 #include "cli/console_interrupt.h"
 #include "cli/drive_argument.h"
 #include "cli/exit_codes.h"
+#include "cli/image_file.h"
 #include "cli/progress_display.h"
 
 namespace corvantis::cli {
@@ -91,6 +91,13 @@ int ReadImageCommand::Run(CliContext& context, const std::vector<std::string>& a
     context.Error("'read-image' needs the drive that holds the disc and the image file to write");
     return kExitUsage;
   }
+  // The finished image is renamed onto FILE: what is there must be a file
+  // (or nothing) before the disc is read for minutes.
+  if (const std::string problem = ImageTargetProblem(args[1]); !problem.empty()) {
+    context.Error(ShownArgument(problem, 4 * kShownArgumentLength) +
+                  "; name a file to write the image to");
+    return kExitFileError;
+  }
   int exitCode = kExitOk;
   const auto slot = ResolveDrive(context, args[0], exitCode);
   if (!slot) return exitCode;
@@ -129,14 +136,16 @@ int ReadImageCommand::Run(CliContext& context, const std::vector<std::string>& a
   const std::filesystem::path target(args[1]);
   std::filesystem::path temporary = target;
   temporary += ".part";
-  std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+  std::string createProblem;
+  const std::unique_ptr<NewImageFile> file = NewImageFile::Create(temporary.string(), &createProblem);
   if (!file) {
-    display.Error("the image cannot be written to '" + ShownArgument(temporary.string()) +
-                  "' (check the folder exists and may be written to)");
+    display.Error("the image cannot be written: " +
+                  ShownArgument(createProblem, 4 * kShownArgumentLength) +
+                  " (check the folder exists and may be written to)");
     return kExitFileError;
   }
   const auto abandon = [&](int status) {
-    file.close();
+    file->Close();
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);
     return status;
@@ -172,13 +181,13 @@ int ReadImageCommand::Run(CliContext& context, const std::vector<std::string>& a
     const std::uint32_t count = std::min(kChunkSectors, extent.end - lba);
     if (interrupt.Requested()) return stopped(lba);
     if (device.Read10(false, lba, count) && device.LastTransferred() == count * kSectorSize) {
-      file.write(reinterpret_cast<const char*>(device.InBuffer()), count * kSectorSize);
+      file->Write(device.InBuffer(), count * kSectorSize);
     } else {
       // Sector by sector, to keep what can be read.
       for (std::uint32_t i = 0; i < count; ++i) {
         if (interrupt.Requested()) return stopped(lba + i);
         if (device.Read10(false, lba + i, 1) && device.LastTransferred() == kSectorSize) {
-          file.write(reinterpret_cast<const char*>(device.InBuffer()), kSectorSize);
+          file->Write(device.InBuffer(), kSectorSize);
           continue;
         }
         if (device.LastOutcome().refusal != SystemRefusal::None) {
@@ -186,7 +195,7 @@ int ReadImageCommand::Run(CliContext& context, const std::vector<std::string>& a
                         FailureText(device) + "; no image was written");
           return abandon(kExitNotFinished);
         }
-        file.write(zeros.data(), kSectorSize);
+        file->Write(zeros.data(), kSectorSize);
         ++unreadableCount;
         if (!unreadable.empty() &&
             unreadable.back().first + unreadable.back().second == lba + i) {
@@ -196,7 +205,7 @@ int ReadImageCommand::Run(CliContext& context, const std::vector<std::string>& a
         }
       }
     }
-    if (!file) {
+    if (!file->Ok()) {
       display.Error("the image file could not be written (disc full?) at sector " +
                     std::to_string(lba));
       return abandon(kExitFileError);
@@ -209,8 +218,7 @@ int ReadImageCommand::Run(CliContext& context, const std::vector<std::string>& a
     }
   }
   if (interrupt.Requested()) return stopped(extent.end);
-  file.close();
-  if (!file) {
+  if (!file->Close()) {
     display.Error("the image file could not be written to its end");
     return abandon(kExitFileError);
   }

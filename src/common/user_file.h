@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,11 @@ struct UserFileRead {
 // refused as well (see UntrustedFileProblem).
 UserFileRead ReadUserFile(const QString& path, std::int64_t limit = kUserFileLimit,
                           bool onlyOwn = false);
+
+// Opens a file the user named (a picture, say) for reading: without waiting
+// (a FIFO or a device never blocks), and only when it is a regular file; a
+// link to one is followed. False, with the reason in `problem` when given.
+bool OpenRegularFileForReading(const QString& path, QFile& file, QString* problem = nullptr);
 
 // Replaces the file at `path` with `data` in one step. False, with the reason
 // in `problem` when given, when it was refused or the system failed.

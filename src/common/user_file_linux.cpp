@@ -298,6 +298,29 @@ UserFileRead ReadUserFile(const QString& path, std::int64_t limit, bool onlyOwn)
   return result;
 }
 
+bool OpenRegularFileForReading(const QString& path, QFile& file, QString* problem) {
+  const auto fail = [&](const QString& why) {
+    if (problem) *problem = why;
+    return false;
+  };
+  const int fd =
+      ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return fail(SystemText(errno));
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const QString kind = KindOf(info.st_mode);
+    ::close(fd);
+    return fail(QStringLiteral("it is %1, not a regular file").arg(kind));
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return fail(file.errorString());
+  }
+  return true;
+}
+
 bool WriteUserFile(const QString& path, const QByteArray& data, QString* problem) {
   const auto fail = [&](const QString& why) { return RefuseUserFileWrite(path, why, problem); };
   if (path.isEmpty() || !QFileInfo(path).isAbsolute())

@@ -26,6 +26,24 @@ UserFileRead ReadUserFile(const QString& path, std::int64_t limit, bool /*onlyOw
   return result;
 }
 
+bool OpenRegularFileForReading(const QString& path, QFile& file, QString* problem) {
+  const QFileInfo info(path);
+  if (!info.exists()) {
+    if (problem) *problem = QStringLiteral("no such file");
+    return false;
+  }
+  if (!info.isFile()) {
+    if (problem) *problem = QStringLiteral("it is not a regular file");
+    return false;
+  }
+  file.setFileName(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    if (problem) *problem = file.errorString();
+    return false;
+  }
+  return true;
+}
+
 bool WriteUserFile(const QString& path, const QByteArray& data, QString* problem) {
   const auto fail = [&](const QString& why) { return RefuseUserFileWrite(path, why, problem); };
   const QFileInfo info(path);

@@ -1,5 +1,8 @@
 #include "label/label_render.h"
 
+#include "common/user_file.h"
+
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -313,7 +316,16 @@ QString CheckLabelPicture(const QImage& image) {
 LabelPicture LoadLabelPicture(const QString& path) {
   LabelPicture result;
   const QString prefix = QStringLiteral("\"%1\": ").arg(QFileInfo(path).fileName());
-  QImageReader reader(path);
+  // Opened without waiting, so that a FIFO or a device named as the picture
+  // is refused instead of blocking.
+  QFile file;
+  QString openProblem;
+  if (!OpenRegularFileForReading(path, file, &openProblem)) {
+    result.error = prefix + QStringLiteral("The picture cannot be read (%1); the label stays as it was.")
+                                .arg(openProblem);
+    return result;
+  }
+  QImageReader reader(&file);
   // The size from the file's header, before anything is decoded.
   const QSize size = reader.size();
   if (size.isValid()) {

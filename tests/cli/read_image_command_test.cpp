@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -145,6 +147,48 @@ TEST_F(ReadImageTest, RefusalsLeaveNoFile) {
   EXPECT_EQ(usage.status, kExitUsage);
   EXPECT_FALSE(fs::exists(target));
   EXPECT_FALSE(fs::exists(dir_ / "copy.iso.part"));
+}
+
+// What another program put at FILE.part is never written into nor waited on.
+TEST_F(ReadImageTest, ThePartialFileIsMadeNewBesideTheTarget) {
+  const fs::path target = dir_ / "copy.iso";
+  const fs::path part = dir_ / "copy.iso.part";
+  const fs::path thesis = dir_ / "thesis.txt";
+  std::ofstream(thesis) << "my thesis";
+
+  fs::create_symlink(thesis, part);
+  const CliRun linked = ReadImage(Disc(64), {"0", target.string()});
+  EXPECT_EQ(linked.status, kExitFileError);
+  EXPECT_TRUE(Has(linked.err, "is already there and is a symbolic link")) << linked.err;
+  const auto kept = Contents(thesis);
+  EXPECT_TRUE(std::string(kept.begin(), kept.end()) == "my thesis")
+      << "the link's target was written: " << kept.size() << " bytes";
+  EXPECT_TRUE(fs::is_symlink(part));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+  fs::remove(part);
+
+  ASSERT_EQ(::mkfifo(part.c_str(), 0600), 0);
+  const CliRun fifo = ReadImage(Disc(64), {"0", target.string()});  // returns: nothing waits
+  EXPECT_EQ(fifo.status, kExitFileError);
+  EXPECT_TRUE(Has(fifo.err, "is already there and is a FIFO")) << fifo.err;
+  fs::remove(part);
+
+  // A partial file an earlier copy left behind is replaced.
+  std::ofstream(part) << "stale";
+  const CliRun stale = ReadImage(Disc(64), {"0", target.string()});
+  EXPECT_EQ(stale.status, kExitOk) << stale.err;
+  EXPECT_EQ(Contents(target).size(), 64u * 2048u);
+  EXPECT_FALSE(fs::exists(part));
+}
+
+TEST_F(ReadImageTest, ATargetThatIsAFolderIsRefusedBeforeTheDiscIsRead) {
+  const fs::path target = dir_ / "images";
+  fs::create_directories(target);
+  const CliRun run = ReadImage(Disc(64), {"0", target.string()});
+  EXPECT_EQ(run.status, kExitFileError);
+  EXPECT_TRUE(Has(run.err, "images is a folder, not a file the image can replace")) << run.err;
+  EXPECT_FALSE(Has(run.out, "Reading")) << run.out;
+  EXPECT_FALSE(fs::exists(dir_ / "images.part"));
 }
 
 TEST_F(ReadImageTest, JsonEvents) {

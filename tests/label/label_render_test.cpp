@@ -3,11 +3,13 @@
 #include "label/label_render.h"
 
 #include <QColor>
+#include <QFile>
 #include <QFontMetrics>
 #include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "label/label_test_app.h"
 
@@ -329,6 +331,27 @@ TEST_F(LabelRenderTest, APhotoOf8000x6000PixelsIsAccepted) {
     ASSERT_TRUE(picture.ok()) << name << ": " << picture.error.toStdString();
     EXPECT_EQ(picture.image.size(), QSize(8000, 6000)) << name;
     EXPECT_NEAR(qRed(picture.image.pixel(4000, 3000)), 200, 8) << name;
+  }
+}
+
+// A FIFO or a device named as the picture is refused at once, never waited on.
+TEST_F(LabelRenderTest, PicturesThatAreNotFilesAreRefusedWithoutWaiting) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString fifo = dir.filePath(QStringLiteral("waiting.png"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const struct {
+    QString path;
+    const char* why;
+  } cases[] = {
+      {fifo, "it is a FIFO, not a regular file"},
+      {QStringLiteral("/dev/zero"), "it is a character device, not a regular file"},
+      {dir.path(), "it is a folder, not a regular file"},
+  };
+  for (const auto& c : cases) {
+    const LabelPicture picture = LoadLabelPicture(c.path);
+    EXPECT_FALSE(picture.ok()) << c.why;
+    EXPECT_TRUE(picture.error.contains(QString::fromLatin1(c.why))) << picture.error.toStdString();
   }
 }
 
