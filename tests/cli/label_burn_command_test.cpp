@@ -278,13 +278,21 @@ TEST_F(LabelBurnInterruptTest, CtrlCWhenEveryRowIsBurnedIsAWholeLabel) {
   ASSERT_EQ(whole.status, kExitOk) << whole.err;
   ASSERT_TRUE(drive_);
   const auto rows = static_cast<int>(drive_->GetMedium()->Labels().at(0).rows.size());
-  // The drive burns 4 rows a second; the worker looks once a second. Its last
-  // look while the drive still burns is at second K = ceil(rows / 4) - 1, with
-  // 4K rows burned (progress 4K + 1 of rows + 1); the Ctrl-C comes then, and
-  // when the worker looks again the drive has burned every row.
-  const int k = (rows + 3) / 4 - 1;
-  const std::string lastLook = "\"position\":" + std::to_string(4 * k + 1) +
-                               ",\"maximum\":" + std::to_string(rows + 1) + ",";
+  // The drive burns 4 rows a second; the worker looks once a second and shows
+  // the drive's progress (rows burned + 1 of rows + 1). Its last look while
+  // the drive still burns is the last such progress before the end's rows + 1;
+  // the Ctrl-C comes then, and when the worker looks again the drive has
+  // burned every row. Virtual time makes the second run the same as the first.
+  std::string lastLook;
+  std::istringstream lines(whole.out);
+  for (std::string line; std::getline(lines, line);) {
+    const auto event = nlohmann::json::parse(line);
+    if (event["event"] != "progress" || event["maximum"] != rows + 1) continue;
+    if (event["position"] == rows + 1) break;
+    lastLook = "\"position\":" + std::to_string(event["position"].get<int>()) +
+               ",\"maximum\":" + std::to_string(rows + 1) + ",";
+  }
+  ASSERT_FALSE(lastLook.empty()) << whole.out;
   const BurnRun run = Burn(disc, {"0", "--text", "Hi", "--yes"}, true, {}, lastLook);
   ASSERT_TRUE(run.interrupted) << lastLook << "\n" << run.out;
   EXPECT_EQ(run.status, kExitOk) << run.err;
