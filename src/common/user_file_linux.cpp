@@ -95,14 +95,21 @@ bool MakeFolders(const QString& folder, mode_t mode) {
   const QString parent = Parent(folder);
   if (parent != folder && !QFileInfo(parent).isDir() && !MakeFolders(parent, mode)) return false;
   if (::mkdir(QFile::encodeName(folder).constData(), mode) == 0) return true;
-  return errno == EEXIST;
+  if (errno != EEXIST) return false;
+  if (QFileInfo(folder).isDir()) return true;
+  errno = ENOTDIR;
+  return false;
 }
 
 // `folder` made when missing (mode 0700, the parents as the user's own files
 // are made) and checked; why it cannot be used, or empty.
 QString MakePrivateFolder(const QString& folder, mode_t parentsMode) {
   const QString parent = Parent(folder);
-  if (!QFileInfo(parent).isDir() && !MakeFolders(parent, parentsMode)) {
+  const QFileInfo above(parent);
+  if (above.exists() && !above.isDir()) {
+    return QStringLiteral("the folder above it, %1, is not a folder").arg(parent);
+  }
+  if (!above.isDir() && !MakeFolders(parent, parentsMode)) {
     return QStringLiteral("%1 cannot be made: %2").arg(parent, SystemText(errno));
   }
   if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST) {

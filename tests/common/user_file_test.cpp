@@ -107,6 +107,12 @@ TEST_F(DataFolderTest, AFolderOthersCouldChangeIsPassedOverForThePrivateOne) {
          Chmod(folder, 0770);
        },
        "other users can write to it (mode 0770)"},
+      {"below a file",
+       [&] {
+         ASSERT_TRUE(QDir(Home("Documents")).removeRecursively());
+         WriteText(Home("Documents"), "x");
+       },
+       "the folder above it, " + Home("Documents") + ", is not a folder"},
       {"in a folder all can write",
        [&] {
          ASSERT_TRUE(QDir().mkdir(folder));

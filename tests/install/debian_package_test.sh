@@ -15,7 +15,7 @@ deb=$(find "$work/out" -maxdepth 1 -name 'corvantis_*.deb')
 [ -n "$deb" ] || fail "no corvantis_*.deb in $(ls "$work/out")"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libstdc++6 libqt6widgets6 libqt6network6 libudev1; do
+for lib in libc6 libstdc++6 libqt6widgets6 libcurl4 libudev1; do
   grep -q "\b$lib\b" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = corvantis ] || fail "package name"
