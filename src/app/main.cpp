@@ -88,9 +88,6 @@ int main(int argc, char* argv[]) {
     return 1;
   }
 
-  // Before any thread starts: the system's end requests are taken by a thread
-  // of their own (TerminateRequests), never in the middle of a drive command.
-  TerminateRequests::HoldBackInThisThread();
   // The font configuration loads beside the display connection.
   const FontConfigWarmup fontWarmup;
   std::optional<DisplayOpenGuard> displayGuard(std::in_place);

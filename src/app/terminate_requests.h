@@ -12,17 +12,13 @@ namespace corvantis {
 // control events. While one lives these no longer end the process at once;
 // the window decides when to end (see TCorvantisMain::TerminateRequested).
 //
-// On Linux the signals are taken by a thread of this object's own: call
-// HoldBackInThisThread first thing in main, before any thread starts, so that
-// no other thread (the window's, a burn worker) is ever interrupted by them in
-// a command to a drive. One object at a time.
+// On Linux a thread of this object's own is always there to take the
+// signals; a thread sending a command to a drive holds them back for the
+// command (see SendSgRequest), so no drive command is interrupted. Programs
+// the window starts get the signal mask it had. One object at a time.
 class TerminateRequests final : public QObject {
   Q_OBJECT
  public:
-  // The two signals are held back from the calling thread and the threads it
-  // starts later; a request that comes before the object is made waits.
-  static void HoldBackInThisThread();
-
   explicit TerminateRequests(QObject* parent = nullptr);
   ~TerminateRequests() override;
   TerminateRequests(const TerminateRequests&) = delete;

@@ -49,11 +49,6 @@ struct TerminateRequests::Platform {
   std::thread watcher;
 };
 
-void TerminateRequests::HoldBackInThisThread() {
-  const sigset_t theSignals = TheSignals();
-  pthread_sigmask(SIG_BLOCK, &theSignals, nullptr);
-}
-
 TerminateRequests::TerminateRequests(QObject* parent)
     : QObject(parent), platform_(std::make_unique<Platform>()) {
   Platform& p = *platform_;

@@ -26,9 +26,6 @@ struct TerminateRequests::Platform {
   }
 };
 
-// Console control events reach a thread of the system's, never the window's.
-void TerminateRequests::HoldBackInThisThread() {}
-
 TerminateRequests::TerminateRequests(QObject* parent)
     : QObject(parent), platform_(std::make_unique<Platform>()) {
   g_active.store(this);

@@ -2,6 +2,8 @@
 #include "drive/sg_transport_linux.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <scsi/sg.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -227,9 +229,17 @@ sg_io_hdr_t BuildSgRequest(CommandBlock& cdb, DataDirection direction, std::uint
 
 SgIoReply SendSgRequest(const SgIoctl& ioctl, sg_io_hdr_t& request) {
   SgIoReply reply;
+  // No signal handler of the program interrupts the command on this thread
+  // (the call would not be sent again); a signal meanwhile waits for its end
+  // or goes to a thread that takes it.
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  const bool held = pthread_sigmask(SIG_BLOCK, &all, &before) == 0;
   errno = 0;
   reply.ioctlResult = ioctl(request);
   reply.error = reply.ioctlResult < 0 ? (errno != 0 ? errno : EIO) : 0;
+  if (held) pthread_sigmask(SIG_SETMASK, &before, nullptr);
   reply.status = request.status;
   reply.hostStatus = request.host_status;
   reply.driverStatus = request.driver_status;

@@ -40,7 +40,8 @@ using SgIoctl = std::function<int(sg_io_hdr_t& request)>;
 // Sends `request` once through `ioctl` and collects what came back. An
 // interrupted call (EINTR) is not sent again: the kernel may have passed the
 // command to the drive already, and a write, an erase or a close must not
-// reach it twice.
+// reach it twice. The calling thread holds every signal back during the call,
+// so the program's own handlers (SIGTERM, SIGINT, SIGCHLD) never interrupt it.
 SgIoReply SendSgRequest(const SgIoctl& ioctl, sg_io_hdr_t& request);
 
 // A transport on the open descriptor `fd` (closed with the transport when it

@@ -27,6 +27,13 @@ for signal in TERM INT; do
     sleep 0.1
   done
   grep -q first-paint-epoch-ns "$home/stderr" || { echo "FAIL: never painted"; cat "$home/stderr"; exit 1; }
+  # The window's thread holds neither signal back: the programs it starts (a
+  # setup program, the mail program) get them as usual.
+  blocked=$(awk '/^SigBlk:/ {print $2}' "/proc/$pid/status")
+  if (( (16#$blocked & 0x4002) != 0 )); then
+    echo "FAIL: the window's thread holds SIGTERM or SIGINT back (SigBlk $blocked)"
+    failed=1
+  fi
   kill -s "$signal" "$pid"
   for _ in $(seq 100); do
     kill -0 "$pid" 2>/dev/null || break

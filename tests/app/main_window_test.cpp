@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -12,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <signal.h>
 #include <unistd.h>
 
@@ -21,6 +24,8 @@
 #include "app/single_instance.h"
 #include "app/terminate_requests.h"
 #include "app/glyphring_page.h"
+#include "app/label_editor_host.h"
+#include "label/burn_rig.h"
 #include "common/registry.h"
 #include "drive/event_hook.h"
 #include "window_fixture.h"
@@ -661,6 +666,116 @@ TEST_F(MainWindowTest, AnEndRequestWithNothingRunningEndsAtOnce) {
   ::kill(::getpid(), SIGTERM);
   ASSERT_TRUE(RunUntil([&] { return quits_ == 1; }));
   EXPECT_TRUE(notices_.empty());
+}
+
+// A clock whose sleeps wait until the test opens the gate, so the test knows
+// where the burn worker stands; time itself is the virtual time of `inner`.
+class GateClock final : public Clock {
+ public:
+  explicit GateClock(ManualClock& inner) : inner_(inner) {}
+  std::int64_t NowNanoseconds() const override {
+    std::lock_guard lock(mutex_);
+    return inner_.NowNanoseconds();
+  }
+  void SleepNanoseconds(std::int64_t nanoseconds) override {
+    std::unique_lock lock(mutex_);
+    ++sleepers_;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return open_; });
+    --sleepers_;
+    inner_.SleepNanoseconds(nanoseconds);
+  }
+  void Open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+  bool WaitForSleeper() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return sleepers_ > 0; });
+  }
+
+ private:
+  ManualClock& inner_;
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  int sleepers_ = 0;
+  bool open_ = false;
+};
+
+class QuietEditorPrompts final : public GlyphringPrompts {
+ public:
+  bool AskQuestion(const QString& text, QWidget*) override {
+    questions.push_back(text);
+    return true;
+  }
+  void ShowError(const QString& text, QWidget*) override { errors.push_back(text); }
+  void ShowWarning(const QString&, QWidget*) override {}
+  void ShowNotice(int, QWidget*) override {}
+  QString OpenPicture(QWidget*) override { return QString(); }
+  std::vector<QString> questions, errors;
+};
+
+// The whole way of a SIGTERM during a label burn: the signal, the window, the
+// editor host, the program's burn runner and worker, and the drive.
+TEST_F(MainWindowTest, SigtermDuringALabelBurnLeavesTheDriveOutOfLabelModeWithTheSessionClosed) {
+  UseDrives({"dvdr"});
+  auto window = MakeWindow();
+  ManualClock driveClock;
+  GateClock gate(driveClock);
+  auto drive = std::make_shared<virtualdrive::VirtualDrive>(
+      testing::DescribeDrive(testing::WriterWith("medium = dvd-r\nsession = 600\n")), driveClock);
+  AtapiDevice device(gate);
+  device.AttachTransport(std::make_unique<testing::FaultyTransport>(drive));
+  driveClock.Advance(std::chrono::seconds(30));  // spun up
+
+  QuietEditorPrompts editorPrompts;
+  GlyphringPreviewContext editorContext;
+  editorContext.settings = &settings_;
+  editorContext.prompts = &editorPrompts;
+  GlyphringEditorHost host(editorContext, window.get());
+  window->SetLabelEditor(&host);
+  TerminateRequests requests;
+  QObject::connect(&requests, &TerminateRequests::Requested, window.get(),
+                   &TCorvantisMain::TerminateRequested);
+
+  TGlyphringPreview* editor = host.Editor();
+  ASSERT_NE(editor, nullptr);
+  LabelDiscInfo disc;
+  disc.MediaType = 19;
+  disc.Capacity = 2298496;
+  disc.NextWritable = 1000000;
+  disc.Is120mm = true;
+  disc.MaxLabelRows = 480;
+  disc.Drive = &device;
+  disc.PollDrive = &device;
+  editor->BurnButton()->setEnabled(true);
+  editor->ApplyDisc(&disc, false);
+  editor->ApplyDisc(&disc, true);
+  editor->TextEdit()->setText(QStringLiteral("Label"));
+  editor->FlushRedraw();
+  editor->BurnButton()->click();
+  ASSERT_TRUE(host.BurnRunning());
+  // The rows are sent; the worker waits in the drive's burn.
+  ASSERT_TRUE(gate.WaitForSleeper());
+  ASSERT_TRUE(drive->LabelEnabled());
+
+  ::kill(::getpid(), SIGTERM);
+  ASSERT_TRUE(RunUntil([&] { return requests.Count() == 1; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(quits_, 0) << "not while the worker has the drive";
+  EXPECT_EQ(notices_, std::vector<QString>{QString::fromLatin1(kBurnStoppingClose)});
+  gate.Open();
+  ASSERT_TRUE(RunUntil([&] { return quits_ == 1; }));
+  EXPECT_FALSE(host.BurnRunning());
+  // The drive: out of label mode, the label stopped, the session closed.
+  EXPECT_FALSE(drive->LabelEnabled());
+  ASSERT_EQ(drive->GetMedium()->Labels().size(), 1u);
+  EXPECT_TRUE(drive->GetMedium()->Labels()[0].stopped);
+  ASSERT_GE(drive->GetMedium()->Tracks().size(), 2u);
+  EXPECT_EQ(drive->GetMedium()->Tracks()[1].state, virtualdrive::TrackState::Closed);
+  EXPECT_TRUE(editorPrompts.questions.empty()) << "nobody is asked at logout";
+  EXPECT_TRUE(editorPrompts.errors.empty());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "drive/sg_transport_linux.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -140,6 +142,33 @@ TEST(SgRequestTest, AnInterruptedCommandIsReportedAndNeverSentAgain) {
   // The next command goes out once and succeeds.
   EXPECT_TRUE(device.TestUnitReady());
   EXPECT_EQ(calls, 2);
+}
+
+// The program's handlers (SIGTERM and SIGINT in the window, SIGCHLD of Qt)
+// never run on the thread while its command is with the kernel: the signals
+// are held back for the call and the thread's mask is as before afterwards.
+TEST(SgRequestTest, SignalsAreHeldBackOnlyWhileTheCommandIsWithTheKernel) {
+  sigset_t duringCall;
+  sigemptyset(&duringCall);
+  auto transport = MakeSgTransport(-1, "/dev/sg4", "/dev/sg4", 0, [&](sg_io_hdr_t& io) {
+    pthread_sigmask(SIG_SETMASK, nullptr, &duringCall);
+    io.status = 0;
+    return 0;
+  });
+  AtapiDevice device;
+  device.AttachTransport(std::move(transport));
+  sigset_t before;
+  pthread_sigmask(SIG_SETMASK, nullptr, &before);
+  ASSERT_EQ(sigismember(&before, SIGTERM), 0);
+  EXPECT_TRUE(device.TestUnitReady());
+  for (int which : {SIGTERM, SIGINT, SIGCHLD, SIGUSR1}) {
+    EXPECT_EQ(sigismember(&duringCall, which), 1) << which;
+  }
+  sigset_t after;
+  pthread_sigmask(SIG_SETMASK, nullptr, &after);
+  for (int which : {SIGTERM, SIGINT, SIGCHLD, SIGUSR1}) {
+    EXPECT_EQ(sigismember(&after, which), sigismember(&before, which)) << which;
+  }
 }
 
 TEST(SgNodeTest, FindsTheGenericNodeOfABlockNode) {
