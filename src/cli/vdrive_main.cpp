@@ -34,6 +34,12 @@ int Serve(const std::string& spec, std::string socketPath, bool log) {
   }
   virtualdrive::VirtualDrive& drive = *opened.drive;
   drive.SetLogging(false);  // a long-running server keeps no command history
+  // What programs burn through the server is kept in the overlay: no other
+  // program may change it while this one serves.
+  if (std::string held; !drive.HoldOverlay(&held)) {
+    std::cerr << "corvantis-vdrive: " << held << "\n";
+    return 1;
+  }
   if (socketPath.empty()) socketPath = virtualdrive::DefaultSocketForThisUser();
 
   virtualdrive::DriveServer server(drive, log ? &std::cerr : nullptr);

@@ -268,6 +268,7 @@ bool Medium::SequentialWrites() const {
 }
 
 SenseCode Medium::WriteBlocks(std::uint32_t lba, std::uint32_t count, const std::uint8_t* data) {
+  ++changes_;
   if (Traits().recording == R::ReadOnly || Traits().recording == R::None)
     return sense::kWriteProtected;
   if (!Writable()) return sense::kInvalidAddressForWrite;
@@ -313,6 +314,7 @@ SenseCode Medium::ReadBlocks(std::uint32_t lba, std::uint32_t count, std::uint8_
 }
 
 SenseCode Medium::ReserveTrack(std::uint32_t blocks) {
+  ++changes_;
   if (!SequentialWrites()) return sense::kIncompatible;
   Track* invisible = InvisibleTrack();
   if (!invisible || invisible->state != TrackState::Blank) return sense::kSequenceError;
@@ -329,6 +331,7 @@ SenseCode Medium::ReserveTrack(std::uint32_t blocks) {
 }
 
 bool Medium::CloseTrack(std::uint32_t number) {
+  ++changes_;
   Track* track = FindTrack(number);
   if (!track) return false;
   if (track->state != TrackState::Open) return true;  // nothing to close
@@ -350,6 +353,7 @@ void Medium::CloseOpenTracks() {
 }
 
 void Medium::CloseSession(bool allowNextSession) {
+  ++changes_;
   if (finalized_) return;
   CloseOpenTracks();
   if (LastSessionState() == 0) {
@@ -374,6 +378,7 @@ void Medium::CloseSession(bool allowNextSession) {
 }
 
 void Medium::Finalize() {
+  ++changes_;
   CloseOpenTracks();
   if (!tracks_.empty() && tracks_.back().state == TrackState::Blank) tracks_.pop_back();
   finalized_ = true;
@@ -386,6 +391,7 @@ bool Medium::IsOverwritten(std::uint32_t lba) const {
 }
 
 void Medium::MarkOverwritten(OverwrittenRange range) {
+  ++changes_;
   overwritten_.push_back(range);
 }
 
@@ -727,6 +733,7 @@ bool Medium::LoadOverlay(const std::string& path, std::string* error) {
   labels_ = std::move(labels);
   written_ = std::move(written);
   finalized_ = finalized;
+  ++changes_;
   return true;
 }
 
