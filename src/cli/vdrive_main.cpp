@@ -22,7 +22,8 @@ constexpr const char* kUsage =
     "    LD_PRELOAD=libcorvantis-vdrive-preload.so CORVANTIS_VDRIVE_NODE=/dev/sr7 PROGRAM ...\n"
     "  --socket PATH  the socket to serve on (default: $CORVANTIS_VDRIVE_SOCKET,\n"
     "                 else $XDG_RUNTIME_DIR/corvantis-vdrive.sock,\n"
-    "                 else /tmp/corvantis-vdrive-UID.sock)\n"
+    "                 else vdrive.sock in the private folder ${TMPDIR:-/tmp}/corvantis-UID,\n"
+    "                 which must be yours alone: mode 0700, not a link)\n"
     "  --log          print every command and its outcome on standard error\n";
 
 int Serve(const std::string& spec, std::string socketPath, bool log) {
@@ -33,6 +34,12 @@ int Serve(const std::string& spec, std::string socketPath, bool log) {
   }
   virtualdrive::VirtualDrive& drive = *opened.drive;
   drive.SetLogging(false);  // a long-running server keeps no command history
+  // What programs burn through the server is kept in the overlay: no other
+  // program may change it while this one serves.
+  if (std::string held; !drive.HoldOverlay(&held)) {
+    std::cerr << "corvantis-vdrive: " << held << "\n";
+    return 1;
+  }
   if (socketPath.empty()) socketPath = virtualdrive::DefaultSocketForThisUser();
 
   virtualdrive::DriveServer server(drive, log ? &std::cerr : nullptr);
@@ -50,7 +57,9 @@ int Serve(const std::string& spec, std::string socketPath, bool log) {
               << " (stop with Ctrl+C)" << std::endl;
   };
   std::string error;
-  const bool served = virtualdrive::ServeOnSocket(server, socketPath, save, ready, &error);
+  auto notice = [](const std::string& text) { std::cerr << "corvantis-vdrive: " << text << "\n"; };
+  const bool served =
+      virtualdrive::ServeOnSocket(server, socketPath, save, ready, &error, notice);
   if (!served) {
     std::cerr << "corvantis-vdrive: " << error << "\n";
     return 1;

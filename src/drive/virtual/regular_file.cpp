@@ -1,5 +1,6 @@
 #include "drive/virtual/regular_file.h"
 
+#include <filesystem>
 #include <string>
 
 namespace corvantis::virtualdrive {
@@ -16,6 +17,18 @@ bool ReadSmallRegularFile(const std::string& path, std::uint64_t maxBytes, std::
   }
   content.resize(static_cast<std::size_t>(file->Size()));
   content.resize(file->ReadAt(0, content.data(), content.size()));
+  return true;
+}
+
+bool LooksLikeTemporaryOf(const std::string& target, const std::string& candidate) {
+  // FileReplacer's temporary names: the target's, a dot, six letters or digits.
+  if (candidate.size() != target.size() + 7 || candidate.compare(0, target.size(), target) != 0 ||
+      candidate[target.size()] != '.')
+    return false;
+  for (std::size_t i = target.size() + 1; i < candidate.size(); ++i) {
+    const char c = candidate[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
   return true;
 }
 

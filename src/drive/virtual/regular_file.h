@@ -74,4 +74,32 @@ class FileReplacer {
   bool committed_ = false;
 };
 
+// One program at a time may change a file kept between runs: an exclusive
+// hold on its lock file, <target>.lock beside it (made when missing, never
+// through a link). The hold ends when the object goes, or with the process.
+class FileLock {
+ public:
+  // Nothing when the hold cannot be had: `error` says why, `busy` tells
+  // whether another program holds it ("<target> is in use by another
+  // program (process N)").
+  static std::unique_ptr<FileLock> Take(const std::string& target, std::string* error,
+                                        bool* busy = nullptr);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  explicit FileLock(int handle) : handle_(handle) {}
+  int handle_;
+};
+
+// Removes what saves of `target` that were cut short (the program killed)
+// left beside it: FileReplacer's temporary files, <target>.XXXXXX, that
+// belong to this user. Only while holding the target's FileLock, so that no
+// save is under way. The number of files removed.
+std::size_t RemoveStaleTemporaries(const std::string& target);
+// True when `candidate` (a path in the target's folder) has the form of one
+// of those temporary names.
+bool LooksLikeTemporaryOf(const std::string& target, const std::string& candidate);
+
 }  // namespace corvantis::virtualdrive

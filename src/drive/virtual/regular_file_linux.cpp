@@ -1,6 +1,8 @@
 #include "drive/virtual/regular_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -140,6 +142,67 @@ bool FileReplacer::Commit() {
   }
   committed_ = true;
   return true;
+}
+
+std::unique_ptr<FileLock> FileLock::Take(const std::string& target, std::string* error,
+                                         bool* busy) {
+  if (busy) *busy = false;
+  const std::string path = target + ".lock";
+  const auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return std::unique_ptr<FileLock>();
+  };
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+                        0600);
+  if (fd < 0) return fail("cannot lock " + target + ": " + path + ": " + SystemError(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    ::close(fd);
+    return fail("cannot lock " + target + ": " + path + " is not a regular file of yours");
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int why = errno;
+    std::string holder;
+    if (why == EWOULDBLOCK) {
+      // The holder wrote its process number into the file.
+      char text[24] = {};
+      const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+      for (ssize_t i = 0; i < n && text[i] >= '0' && text[i] <= '9'; ++i) holder += text[i];
+    }
+    ::close(fd);
+    if (why != EWOULDBLOCK) return fail("cannot lock " + target + ": " + SystemError(why));
+    if (busy) *busy = true;
+    return fail(target + " is in use by another program" +
+                (holder.empty() ? std::string() : " (process " + holder + ")"));
+  }
+  const std::string pid = std::to_string(::getpid()) + "\n";
+  if (::ftruncate(fd, 0) == 0) (void)!::pwrite(fd, pid.data(), pid.size(), 0);
+  return std::unique_ptr<FileLock>(new FileLock(fd));
+}
+
+FileLock::~FileLock() {
+  ::close(handle_);
+}
+
+std::size_t RemoveStaleTemporaries(const std::string& target) {
+  const auto slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return 0;
+  std::size_t removed = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (!LooksLikeTemporaryOf(base, name)) continue;
+    struct stat st {};
+    // Only this user's own regular files: never a link, nothing of others.
+    if (::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+      continue;
+    if (::unlinkat(::dirfd(dir), name.c_str(), 0) == 0) ++removed;
+  }
+  ::closedir(dir);
+  return removed;
 }
 
 }  // namespace corvantis::virtualdrive

@@ -230,4 +230,73 @@ bool FileReplacer::Commit() {
   return true;
 }
 
+std::unique_ptr<FileLock> FileLock::Take(const std::string& target, std::string* error,
+                                         bool* busy) {
+  if (busy) *busy = false;
+  const std::string path = target + ".lock";
+  const auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return std::unique_ptr<FileLock>();
+  };
+  const HANDLE handle =
+      CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE)
+    return fail("cannot lock " + target + ": " + path + ": " + SystemError(GetLastError()));
+  if (!KindOf(handle).empty()) {
+    CloseHandle(handle);
+    return fail("cannot lock " + target + ": " + path + " is not a regular file");
+  }
+  // The hold is on a byte far beyond the process number written at the start.
+  OVERLAPPED where{};
+  where.Offset = 0x40000000u;
+  if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where)) {
+    const DWORD why = GetLastError();
+    std::string holder;
+    char text[24] = {};
+    DWORD got = 0;
+    if (ReadFile(handle, text, sizeof text - 1, &got, nullptr))
+      for (DWORD i = 0; i < got && text[i] >= '0' && text[i] <= '9'; ++i) holder += text[i];
+    CloseHandle(handle);
+    if (why != ERROR_LOCK_VIOLATION && why != ERROR_IO_PENDING)
+      return fail("cannot lock " + target + ": " + SystemError(why));
+    if (busy) *busy = true;
+    return fail(target + " is in use by another program" +
+                (holder.empty() ? std::string() : " (process " + holder + ")"));
+  }
+  const std::string pid = std::to_string(GetCurrentProcessId()) + "\r\n";
+  DWORD written = 0;
+  SetFilePointer(handle, 0, nullptr, FILE_BEGIN);
+  SetEndOfFile(handle);
+  WriteFile(handle, pid.data(), static_cast<DWORD>(pid.size()), &written, nullptr);
+  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
+  if (descriptor < 0) {
+    CloseHandle(handle);
+    return fail("cannot lock " + target + ": " + std::generic_category().message(errno));
+  }
+  return std::unique_ptr<FileLock>(new FileLock(descriptor));
+}
+
+FileLock::~FileLock() {
+  _close(handle_);
+}
+
+std::size_t RemoveStaleTemporaries(const std::string& target) {
+  namespace fs = std::filesystem;
+  const fs::path path(target);
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  const std::string base = path.filename().string();
+  std::size_t removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::error_code statusError;
+    if (!LooksLikeTemporaryOf(base, name) || !it->is_regular_file(statusError) ||
+        it->is_symlink(statusError))
+      continue;
+    if (DeleteFileA(it->path().string().c_str())) ++removed;
+  }
+  return removed;
+}
+
 }  // namespace corvantis::virtualdrive

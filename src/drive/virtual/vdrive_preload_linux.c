@@ -19,6 +19,7 @@
 #include <limits.h>
 #include <poll.h>
 #include <pthread.h>
+#include <pwd.h>
 #include <scsi/scsi.h>
 #include <scsi/sg.h>
 #include <stdarg.h>
@@ -49,6 +50,9 @@ static int node_active;
 static int node_is_sg;
 static unsigned node_number;
 static char socket_path[sizeof(((struct sockaddr_un*)0)->sun_path)];
+/* The user's private folder the default socket lies in ("" for a socket
+ * named by CORVANTIS_VDRIVE_SOCKET or in the runtime folder). */
+static char private_folder[sizeof(((struct sockaddr_un*)0)->sun_path)];
 static int trace;
 
 struct virtual_fd {
@@ -243,9 +247,19 @@ __attribute__((constructor)) static void preload_start(void) {
     n = snprintf(socket_path, sizeof socket_path, "%s", sock);
   else if (runtime && *runtime)
     n = snprintf(socket_path, sizeof socket_path, "%s/corvantis-vdrive.sock", runtime);
-  else
-    n = snprintf(socket_path, sizeof socket_path, "/tmp/corvantis-vdrive-%u.sock",
+  else {
+    /* As the server: ${TMPDIR:-/tmp}/corvantis-UID/vdrive.sock. */
+    const char* tmp = getenv("TMPDIR");
+    char tmp_base[sizeof socket_path];
+    snprintf(tmp_base, sizeof tmp_base, "%s", tmp && tmp[0] == '/' ? tmp : "/tmp");
+    size_t length = strlen(tmp_base);
+    while (length > 1 && tmp_base[length - 1] == '/') tmp_base[--length] = 0;
+    if (length == 1) tmp_base[0] = 0;
+    n = snprintf(private_folder, sizeof private_folder, "%s/corvantis-%u", tmp_base,
                  (unsigned)getuid());
+    if (n >= 0 && (size_t)n < sizeof private_folder)
+      n = snprintf(socket_path, sizeof socket_path, "%s/vdrive.sock", private_folder);
+  }
   if (n < 0 || (size_t)n >= sizeof socket_path) {
     say("the socket path is too long; set CORVANTIS_VDRIVE_SOCKET to a shorter one");
     _exit(127);
@@ -281,8 +295,65 @@ static int write_full(int fd, const void* buffer, size_t length) {
   return 0;
 }
 
+/* The name of a user for messages: "user NAME (uid N)" or "uid N". */
+static void user_text(uid_t uid, char* text, size_t size) {
+  struct passwd entry;
+  struct passwd* found = NULL;
+  char buffer[4096];
+  if (getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found)
+    snprintf(text, size, "user %s (uid %u)", found->pw_name, (unsigned)uid);
+  else
+    snprintf(text, size, "uid %u", (unsigned)uid);
+}
+
+/* The private folder is this user's alone: a folder, not a link, owned by the
+ * user, closed to everyone else. 0, or -1 after saying why. */
+static int check_private_folder(void) {
+  if (!private_folder[0]) return 0;
+  struct stat st;
+  RESOLVE(lstat);
+  if (REAL(lstat)(private_folder, &st) != 0) return 0; /* no server made it: connect says so */
+  char owner[128];
+  user_text(st.st_uid, owner, sizeof owner);
+  const char* problem = NULL;
+  if (S_ISLNK(st.st_mode))
+    problem = "is a symbolic link";
+  else if (!S_ISDIR(st.st_mode))
+    problem = "is not a folder";
+  else if (st.st_uid != geteuid())
+    problem = "belongs to another user";
+  else if (st.st_mode & 077)
+    problem = "may be used by other users (it is not mode 0700)";
+  if (!problem) return 0;
+  fprintf(stderr,
+          "corvantis-vdrive-preload: %s %s (owner: %s); it is not used. Remove it, or set "
+          "XDG_RUNTIME_DIR or CORVANTIS_VDRIVE_SOCKET to a place of your own\n",
+          private_folder, problem, owner);
+  return -1;
+}
+
+/* The server at the other end runs as this user. 0, or -1 after saying why. */
+static int check_server_user(int sock) {
+  struct ucred peer;
+  socklen_t length = sizeof peer;
+  if (getsockopt(sock, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && length == sizeof peer &&
+      peer.uid == geteuid())
+    return 0;
+  char owner[128] = "an unknown user";
+  if (length == sizeof peer) user_text(peer.uid, owner, sizeof owner);
+  fprintf(stderr,
+          "corvantis-vdrive-preload: the socket %s is served by %s, not by you; it is not used. "
+          "Start your own server with 'corvantis-vdrive serve NAME' on a path of your own\n",
+          socket_path, owner);
+  return -1;
+}
+
 /* A new connection that has been granted the open, or -1 with errno set. */
 static int connect_server(unsigned open_flags, int cloexec) {
+  if (check_private_folder() != 0) {
+    errno = EACCES;
+    return -1;
+  }
   int sock = socket(AF_UNIX, SOCK_STREAM | (cloexec ? SOCK_CLOEXEC : 0), 0);
   if (sock < 0) return -1;
   struct sockaddr_un address;
@@ -299,11 +370,20 @@ static int connect_server(unsigned open_flags, int cloexec) {
     errno = ENXIO;
     return -1;
   }
+  if (check_server_user(sock) != 0) {
+    RESOLVE(close);
+    REAL(close)(sock);
+    errno = EACCES;
+    return -1;
+  }
   struct cvd_open_frame frame = {CVD_MAGIC_OPEN, open_flags};
   struct cvd_reply_frame reply;
   int error = 0;
-  if (write_full(sock, &frame, sizeof frame) != 0 || read_full(sock, &reply, sizeof reply) != 0 ||
-      reply.magic != CVD_MAGIC_REPLY)
+  /* A server that turns the connection away answers before the frame is read. */
+  const int sent = write_full(sock, &frame, sizeof frame);
+  if (read_full(sock, &reply, sizeof reply) != 0 || reply.magic != CVD_MAGIC_REPLY)
+    error = EIO;
+  else if (sent != 0 && reply.system_error == 0)
     error = EIO;
   else if (reply.system_error != 0)
     error = reply.system_error; /* EBUSY: another program holds the drive */

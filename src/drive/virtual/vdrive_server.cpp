@@ -13,7 +13,14 @@ std::string DefaultServerSocket(unsigned userId) {
   if (const char* env = std::getenv(kServerSocketVariable); env && *env) return env;
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
     return std::string(runtime) + "/corvantis-vdrive.sock";
-  return "/tmp/corvantis-vdrive-" + std::to_string(userId) + ".sock";
+  return PrivateSocketFolder(userId) + "/vdrive.sock";
+}
+
+std::string PrivateSocketFolder(unsigned userId) {
+  std::string base = "/tmp";
+  if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp == '/') base = tmp;
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  return (base == "/" ? "" : base) + "/corvantis-" + std::to_string(userId);
 }
 
 DriveServer::DriveServer(Transport& drive, std::ostream* log) : drive_(drive), log_(log) {}
@@ -102,21 +109,23 @@ cvd_reply_frame DriveServer::Run(const cvd_command_frame& frame, const std::uint
   std::copy_n(frame.cdb, frame.cdb_length, cdb.begin());
   DataDirection direction = DataDirection::NoData;
   std::uint32_t length = 0;
-  std::vector<std::uint8_t> buffer;
   if (frame.direction == CVD_DIR_IN) {
     direction = DataDirection::DataIn;
     length = frame.allocation_length;
-    buffer.assign(length, 0);
   } else if (frame.direction == CVD_DIR_OUT) {
     direction = DataDirection::DataOut;
     length = frame.data_out_length;
-    buffer.assign(dataOut, dataOut + length);
   }
   const std::uint32_t timeoutSeconds = std::max<std::uint32_t>(1, (frame.timeout_ms + 999) / 1000);
 
   CommandOutcome outcome;
+  std::vector<std::uint8_t> buffer;
   {
+    // The drive's buffer is made once the command's turn has come: clients
+    // waiting for theirs hold no memory for it.
     std::lock_guard lock(commandMutex_);
+    if (direction == DataDirection::DataIn) buffer.assign(length, 0);
+    if (direction == DataDirection::DataOut) buffer.assign(dataOut, dataOut + length);
     outcome =
         drive_.Execute(cdb, direction, length ? buffer.data() : nullptr, length, timeoutSeconds);
   }

@@ -17,8 +17,14 @@ namespace corvantis::virtualdrive {
 inline constexpr const char* kServerSocketVariable = "CORVANTIS_VDRIVE_SOCKET";
 
 // The socket path used when none is given: $CORVANTIS_VDRIVE_SOCKET, else
-// $XDG_RUNTIME_DIR/corvantis-vdrive.sock, else /tmp/corvantis-vdrive-<uid>.sock.
+// $XDG_RUNTIME_DIR/corvantis-vdrive.sock, else vdrive.sock in the user's
+// private folder of the temporary folder (PrivateSocketFolder).
 std::string DefaultServerSocket(unsigned userId);
+
+// The folder of the socket when there is no runtime folder:
+// ${TMPDIR:-/tmp}/corvantis-<uid>. The server makes it (mode 0700); server
+// and clients use it only while it is a folder of the user's alone.
+std::string PrivateSocketFolder(unsigned userId);
 
 // Serves one drive (any transport, normally a virtual drive) to the clients of
 // the local socket: grants opens and turns command frames into reply frames.

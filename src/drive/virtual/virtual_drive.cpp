@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <tuple>
+#include <utility>
 
 #include "drive/virtual/regular_file.h"
 #include "drive/virtual/virtual_bytes.h"
@@ -78,8 +80,41 @@ VirtualDrive::~VirtualDrive() {
   AutoSave();
 }
 
+namespace {
+
+// Size and modification time of a file, to notice that it was replaced.
+std::pair<std::uintmax_t, std::int64_t> FileStamp(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (ec) return {0, 0};
+  const auto time = fs::last_write_time(path, ec);
+  if (ec) return {size, 0};
+  return {size, static_cast<std::int64_t>(time.time_since_epoch().count())};
+}
+
+// Commands that may change what the medium holds.
+bool MayChangeMedium(std::uint8_t op) {
+  switch (op) {
+    case 0x2A:  // WRITE (10)
+    case 0xAA:  // WRITE (12)
+    case 0x35:  // SYNCHRONIZE CACHE (ends a label burn)
+    case 0x53:  // RESERVE TRACK
+    case 0x5B:  // CLOSE TRACK/SESSION
+    case 0xDC:  // disc erase
+    case 0xDF:  // range erase
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 void VirtualDrive::LoadMedium(const MediumConfig& config) {
   autoSave_ = false;
+  overlayLock_.reset();
+  overlayBusy_.clear();
   medium_.reset();
   if (config.kind == MediumKind::None) return;
   std::string error;
@@ -93,6 +128,7 @@ void VirtualDrive::LoadMedium(const MediumConfig& config) {
         loadError_ = error;
         return;  // keep the damaged or foreign overlay file untouched
       }
+      std::tie(loadedSize_, loadedTime_) = FileStamp(config.overlayPath);
     } else {
       // No overlay yet: it is made on the first save, which needs its folder.
       const fs::path folder = overlay.has_parent_path() ? overlay.parent_path() : fs::path(".");
@@ -101,22 +137,84 @@ void VirtualDrive::LoadMedium(const MediumConfig& config) {
                      " could not be saved: its folder " + folder.string() + " does not exist";
         return;
       }
+      loadedSize_ = 0;
+      loadedTime_ = 0;
     }
     autoSave_ = true;
   }
+  savedChanges_ = medium_->Changes();
   if (!error.empty()) loadError_ = error;
 }
 
+bool VirtualDrive::HoldOverlay(std::string* error) {
+  std::lock_guard lock(mutex_);
+  return HoldOverlayLocked(error);
+}
+
+bool VirtualDrive::HoldOverlayLocked(std::string* error, bool* heldElsewhere) const {
+  if (heldElsewhere) *heldElsewhere = false;
+  if (!autoSave_ || !medium_ || overlayLock_) return true;
+  const std::string& path = medium_->Config().overlayPath;
+  std::string why;
+  bool busy = false;
+  auto held = FileLock::Take(path, &why, &busy);
+  if (heldElsewhere) *heldElsewhere = busy;
+  if (!held) {
+    if (busy)
+      why = "the overlay file " + why +
+            ": a virtual drive server or a program writing to the drive holds it; stop that "
+            "program first, or give this description an overlay of its own";
+    if (error) *error = why;
+    return false;
+  }
+  overlayLock_ = std::move(held);
+  // Saves cut short by a killed program left their temporary files; no save
+  // runs while the hold is ours.
+  RemoveStaleTemporaries(path);
+  // Another program may have saved the overlay since it was loaded here: when
+  // nothing changed here yet, start from what it saved.
+  if (medium_->Changes() == savedChanges_ &&
+      FileStamp(path) != std::make_pair(loadedSize_, loadedTime_) && NameIsTaken(path)) {
+    auto* medium = const_cast<Medium*>(medium_.get());
+    std::string loadProblem;
+    if (medium->LoadOverlay(path, &loadProblem)) {
+      savedChanges_ = medium_->Changes();
+    } else {
+      overlayLock_.reset();
+      if (error) *error = loadProblem;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool VirtualDrive::SaveIfChanged(std::string* error) const {
+  if (!autoSave_ || !medium_) return true;
+  if (medium_->Changes() != savedChanges_) {
+    // Saved only while held; when the hold cannot be had for another reason
+    // (the folder gone), the save itself tells what is wrong.
+    bool heldElsewhere = false;
+    if (!HoldOverlayLocked(error, &heldElsewhere) && heldElsewhere) return false;
+    const std::uint64_t changes = medium_->Changes();
+    if (!medium_->SaveOverlay(medium_->Config().overlayPath, error)) return false;
+    savedChanges_ = changes;
+  }
+  // A change refused earlier is no success either.
+  if (!overlayBusy_.empty()) {
+    if (error) *error = overlayBusy_;
+    return false;
+  }
+  return true;
+}
+
 void VirtualDrive::AutoSave() const {
-  if (!autoSave_ || !medium_) return;
   std::string ignored;
-  medium_->SaveOverlay(medium_->Config().overlayPath, &ignored);
+  SaveIfChanged(&ignored);
 }
 
 bool VirtualDrive::SaveKeptState(std::string* error) const {
   std::lock_guard lock(mutex_);
-  if (!autoSave_ || !medium_) return true;
-  return medium_->SaveOverlay(medium_->Config().overlayPath, error);
+  return SaveIfChanged(error);
 }
 
 std::string VirtualDrive::Describe() const {
@@ -170,6 +268,7 @@ void VirtualDrive::RemoveMedium() {
   }
   AutoSave();
   autoSave_ = false;
+  overlayLock_.reset();
   medium_.reset();
 }
 
@@ -309,6 +408,19 @@ CommandOutcome VirtualDrive::Execute(const CommandBlock& cdb, DataDirection dire
     record.refusal = outcome.refusal;
     if (logging_) log_.push_back(std::move(record));
     return outcome;
+  }
+  // A change is made only while this drive holds the overlay.
+  if (MayChangeMedium(op) && autoSave_ && medium_ && !overlayLock_) {
+    std::string why;
+    bool heldElsewhere = false;
+    if (!HoldOverlayLocked(&why, &heldElsewhere) && heldElsewhere) {
+      overlayBusy_ = why;
+      outcome.refusal = SystemRefusal::CommandFiltered;
+      outcome.systemError = EBUSY;
+      record.refusal = outcome.refusal;
+      if (logging_) log_.push_back(std::move(record));
+      return outcome;
+    }
   }
 
   SenseData sense{};

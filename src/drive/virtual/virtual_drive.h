@@ -11,6 +11,7 @@
 
 #include "drive/clock.h"
 #include "drive/transport.h"
+#include "drive/virtual/regular_file.h"
 #include "drive/virtual/virtual_config.h"
 #include "drive/virtual/virtual_medium.h"
 
@@ -96,6 +97,15 @@ class VirtualDrive final : public Transport {
   // True when there is nothing to keep.
   bool SaveKeptState(std::string* error) const;
 
+  // The overlay file is changed by one program at a time. A drive takes the
+  // hold on it (FileLock) before the first command that may change the medium
+  // and keeps it while it lives; a server takes it at once. While another
+  // program holds it, such commands are refused (the system's "busy") and
+  // SaveKeptState says why. The overlay is written only when the medium
+  // changed. False, with the reason, when the hold cannot be had; true when
+  // held or when there is no overlay.
+  bool HoldOverlay(std::string* error);
+
  private:
   struct Reply;
   struct OpcodeFault {
@@ -118,7 +128,9 @@ class VirtualDrive final : public Transport {
   };
 
   void LoadMedium(const MediumConfig& config);
-  void AutoSave() const;  // writes the overlay when the medium has one that loaded
+  void AutoSave() const;  // writes the overlay when the medium has one that loaded and changed
+  bool HoldOverlayLocked(std::string* error, bool* heldElsewhere = nullptr) const;
+  bool SaveIfChanged(std::string* error) const;
   std::int64_t Scaled(double seconds) const;
   void Advance();
   void FinishActivity();
@@ -173,6 +185,13 @@ class VirtualDrive final : public Transport {
   std::string loadError_;
   std::unique_ptr<Medium> medium_;
   bool autoSave_ = false;
+  mutable std::unique_ptr<FileLock> overlayLock_;
+  mutable std::uint64_t savedChanges_ = 0;  // the medium's change count the overlay file holds
+  mutable std::string overlayBusy_;         // why a change was refused
+  // The overlay file as loaded (size and time), to tell whether another
+  // program saved it before the hold was taken.
+  std::uintmax_t loadedSize_ = 0;
+  std::int64_t loadedTime_ = 0;
 
   bool trayOpen_ = false;
   bool preventLock_ = false;

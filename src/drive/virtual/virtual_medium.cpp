@@ -217,6 +217,7 @@ std::uint32_t Medium::AddLabelRing(std::uint32_t rows) {
   const std::uint32_t used = track->start + (track->reserved ? track->size : track->recorded);
   const std::uint32_t room = capacity_ > used + track->ringAfter ? capacity_ - used - track->ringAfter : 0;
   const std::uint32_t ring = std::min(LabelRingBlocks(start, rows), room);
+  if (ring != 0) ++changes_;
   if (track->state == TrackState::Blank && !track->reserved) {
     // Nothing written in the session yet: the free space begins beyond the ring.
     track->start += ring;
@@ -312,6 +313,7 @@ bool Medium::SequentialWrites() const {
 }
 
 SenseCode Medium::WriteBlocks(std::uint32_t lba, std::uint32_t count, const std::uint8_t* data) {
+  ++changes_;
   if (Traits().recording == R::ReadOnly || Traits().recording == R::None)
     return sense::kWriteProtected;
   if (!Writable()) return sense::kInvalidAddressForWrite;
@@ -357,6 +359,7 @@ SenseCode Medium::ReadBlocks(std::uint32_t lba, std::uint32_t count, std::uint8_
 }
 
 SenseCode Medium::ReserveTrack(std::uint32_t blocks) {
+  ++changes_;
   if (!SequentialWrites()) return sense::kIncompatible;
   Track* invisible = InvisibleTrack();
   if (!invisible || invisible->state != TrackState::Blank) return sense::kSequenceError;
@@ -373,6 +376,7 @@ SenseCode Medium::ReserveTrack(std::uint32_t blocks) {
 }
 
 bool Medium::CloseTrack(std::uint32_t number) {
+  ++changes_;
   Track* track = FindTrack(number);
   if (!track) return false;
   if (track->state != TrackState::Open) return true;  // nothing to close
@@ -394,6 +398,7 @@ void Medium::CloseOpenTracks() {
 }
 
 void Medium::CloseSession(bool allowNextSession) {
+  ++changes_;
   if (finalized_) return;
   CloseOpenTracks();
   if (LastSessionState() == 0) {
@@ -418,6 +423,7 @@ void Medium::CloseSession(bool allowNextSession) {
 }
 
 void Medium::Finalize() {
+  ++changes_;
   CloseOpenTracks();
   if (!tracks_.empty() && tracks_.back().state == TrackState::Blank) tracks_.pop_back();
   finalized_ = true;
@@ -430,6 +436,7 @@ bool Medium::IsOverwritten(std::uint32_t lba) const {
 }
 
 void Medium::MarkOverwritten(OverwrittenRange range) {
+  ++changes_;
   overwritten_.push_back(range);
 }
 
@@ -779,6 +786,7 @@ bool Medium::LoadOverlay(const std::string& path, std::string* error) {
   labels_ = std::move(labels);
   written_ = std::move(written);
   finalized_ = finalized;
+  ++changes_;
   return true;
 }
 

@@ -171,7 +171,10 @@ class Medium {
   std::uint32_t AddLabelRing(std::uint32_t rows);
   // The ring of `rows` rows on this disc, in blocks, for a session from `start`.
   std::uint32_t LabelRingBlocks(std::uint32_t start, std::uint32_t rows) const;
-  std::vector<BurnedLabel>& Labels() { return labels_; }
+  std::vector<BurnedLabel>& Labels() {
+    ++changes_;  // handed out to be changed
+    return labels_;
+  }
   const std::vector<BurnedLabel>& Labels() const { return labels_; }
 
   // Geometry used by the structure replies.
@@ -185,6 +188,10 @@ class Medium {
   std::uint32_t BdDataZoneEndPsnLayer0() const;  // last PSN of layer 0's data zone
   MsfTime AtipLeadIn() const;
   MsfTime AtipLeadOut() const;
+
+  // Counts the changes of the medium (writes, tracks, sessions, overwrites,
+  // labels): an overlay needs saving only when the count moved.
+  std::uint64_t Changes() const { return changes_; }
 
   // Overlay: everything written or changed since the description was loaded.
   bool SaveOverlay(const std::string& path, std::string* error) const;
@@ -205,6 +212,7 @@ class Medium {
   std::map<std::uint32_t, std::vector<std::uint8_t>> written_;
   std::vector<OverwrittenRange> overwritten_;
   std::vector<BurnedLabel> labels_;
+  std::uint64_t changes_ = 0;
 };
 
 // Minute:second:frame <-> logical block address (2 s of lead-in offset).

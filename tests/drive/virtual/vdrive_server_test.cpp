@@ -2,13 +2,27 @@
 // frames turned into reply frames (status, sense, data, residue, refusals).
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <linux/sockios.h>
+
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "drive/virtual/vdrive_server.h"
+#include "drive/virtual/vdrive_socket.h"
 #include "virtual_test_support.h"
 
 namespace corvantis::virtualdrive {
@@ -178,6 +192,216 @@ TEST(VirtualDriveServer, LogNamesUnknownCommandsAndShowsParameterLists) {
             "00 00 00 00 00 00 -> good\n"
             "3B 00 00 00 00 00 00 00 04 00 -> check condition 5/20/00 (unknown command) "
             "[01 02 A0 FF]\n");
+}
+
+// A server of the ready-made "dvdr" in a child process, on a socket of its
+// own; stopped with SIGTERM. What it notes goes to a file read afterwards.
+class ServedDrive {
+ public:
+  // `extraAddressSpace`: when not 0, the child's address space is limited to
+  // what it uses once ready plus this many bytes.
+  explicit ServedDrive(const char* name, std::size_t extraAddressSpace = 0) {
+    const auto dir = std::filesystem::path(::testing::TempDir()) / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    path_ = (dir / "s").string();
+    notes_ = (dir / "notes").string();
+    int ready[2];
+    EXPECT_EQ(::pipe(ready), 0);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      Host host("dvdr");
+      DriveServer server(*host.drive);
+      std::ofstream notes(notes_);
+      const auto onReady = [&] {
+        if (extraAddressSpace) LimitAddressSpace(extraAddressSpace);
+        (void)!::write(ready[1], "r", 1);
+        ::close(ready[1]);
+      };
+      const auto note = [&](const std::string& text) { notes << text << std::endl; };
+      std::string error;
+      const bool ok = ServeOnSocket(server, path_, {}, onReady, &error, note);
+      if (!ok) notes << "failed: " << error << std::endl;
+      ::_exit(ok ? 0 : 1);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    EXPECT_EQ(::read(ready[0], &byte, 1), 1) << "the server did not start";
+    ::close(ready[0]);
+  }
+  ~ServedDrive() {
+    if (pid_ > 0) Stop();
+  }
+  // Stops the server; its exit status (-1: it did not exit by itself).
+  int Stop() {
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  bool Alive() const {
+    int status = 0;
+    return ::waitpid(pid_, &status, WNOHANG) == 0;
+  }
+  std::string Notes() const {
+    std::ifstream in(notes_);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Resident memory of the server, in bytes.
+  std::size_t Resident() const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("VmRSS:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+    return 0;
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  static void LimitAddressSpace(std::size_t extra) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("VmSize:", 0) != 0) continue;
+      const rlim_t limit = std::stoull(line.substr(7)) * 1024 + extra;
+      const rlimit value{limit, limit};
+      ::setrlimit(RLIMIT_AS, &value);
+    }
+  }
+
+  std::string path_;
+  std::string notes_;
+  pid_t pid_ = -1;
+};
+
+// A client connection; Open() sends the open frame and returns the server's
+// answer (-1 when the connection broke).
+class Client {
+ public:
+  explicit Client(const std::string& path) {
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size());
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~Client() { ::close(fd_); }
+  int Open() {
+    const cvd_open_frame frame{CVD_MAGIC_OPEN, 0};
+    if (!connected_) return -1;
+    // A server that turns the connection away answers (and closes) before
+    // the frame is read: the answer is read even when sending failed.
+    (void)::send(fd_, &frame, sizeof frame, MSG_NOSIGNAL);
+    cvd_reply_frame reply{};
+    if (!Receive(&reply, sizeof reply) || reply.magic != CVD_MAGIC_REPLY) return -1;
+    return reply.system_error;
+  }
+  // INQUIRY through the connection: true when the drive's 96 bytes came back.
+  bool Inquiry() {
+    const cvd_command_frame frame = Frame({0x12, 0, 0, 0, 96, 0}, CVD_DIR_IN, 96);
+    if (::send(fd_, &frame, sizeof frame, MSG_NOSIGNAL) != sizeof frame) return false;
+    cvd_reply_frame reply{};
+    std::vector<std::uint8_t> data(96);
+    return Receive(&reply, sizeof reply) && reply.system_error == 0 && reply.scsi_status == 0 &&
+           reply.data_in_length == 96 && Receive(data.data(), data.size()) &&
+           std::string(reinterpret_cast<const char*>(&data[8]), 8) == "CORVANT ";
+  }
+  // Announces a WRITE(12) of `announced` bytes and sends only `sent` of them.
+  void StallWrite(std::uint32_t announced, std::size_t sent) {
+    const cvd_command_frame frame =
+        Frame({0xAA, 0, 0, 0, 0, 0, 0, 0, 0x20, 0, 0, 0}, CVD_DIR_OUT, announced);
+    ASSERT_EQ(::send(fd_, &frame, sizeof frame, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof frame));
+    const std::vector<std::uint8_t> some(sent, 0x5A);
+    ASSERT_EQ(::send(fd_, some.data(), some.size(), MSG_NOSIGNAL), static_cast<ssize_t>(sent));
+  }
+  // Bytes sent that the server has not read yet.
+  int Unread() const {
+    int queued = -1;
+    ::ioctl(fd_, SIOCOUTQ, &queued);
+    return queued;
+  }
+
+ private:
+  bool Receive(void* data, std::size_t length) {
+    auto* p = static_cast<std::uint8_t*>(data);
+    while (length) {
+      const ssize_t n = ::recv(fd_, p, length, 0);
+      if (n <= 0) return false;
+      p += n;
+      length -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+  int fd_ = -1;
+  bool connected_ = false;
+};
+
+TEST(VirtualDriveSocket, ConnectionsBeyondTheCapAreTurnedAway) {
+  ServedDrive served("vdrive-cap");
+  std::vector<std::unique_ptr<Client>> clients;
+  for (std::size_t i = 0; i < kMaxConnections; ++i) {
+    clients.push_back(std::make_unique<Client>(served.Path()));
+    ASSERT_EQ(clients.back()->Open(), 0) << "client " << i;
+  }
+  Client oneTooMany(served.Path());
+  EXPECT_EQ(oneTooMany.Open(), EAGAIN);
+  EXPECT_TRUE(clients.front()->Inquiry()) << "the clients served go on";
+  EXPECT_EQ(served.Stop(), 0);
+  EXPECT_NE(served.Notes().find("a connection was turned away: 64 connections are served already"),
+            std::string::npos)
+      << served.Notes();
+  EXPECT_FALSE(std::filesystem::exists(served.Path()));
+}
+
+TEST(VirtualDriveSocket, AnnouncedDataTakesNoMemoryBeforeItArrives) {
+  ServedDrive served("vdrive-stall");
+  const std::size_t before = served.Resident();
+  // Twelve clients each announce the largest write and send 1000 bytes of it.
+  std::vector<std::unique_ptr<Client>> clients;
+  for (int i = 0; i < 12; ++i) {
+    clients.push_back(std::make_unique<Client>(served.Path()));
+    ASSERT_EQ(clients.back()->Open(), 0);
+    clients.back()->StallWrite(CVD_MAX_DATA, 1000);
+  }
+  // Wait (at most 10 s) until the server has read everything sent.
+  for (int round = 0; round < 10000; ++round) {
+    bool all = true;
+    for (const auto& c : clients) all = all && c->Unread() == 0;
+    if (all) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  for (const auto& c : clients) ASSERT_EQ(c->Unread(), 0);
+  const std::size_t after = served.Resident();
+  EXPECT_LT(after, before + 32u * 1024 * 1024)
+      << "12 announced writes of 16 MiB grew the server from " << before << " to " << after
+      << " bytes";
+  Client other(served.Path());
+  ASSERT_EQ(other.Open(), 0);
+  EXPECT_TRUE(other.Inquiry());
+}
+
+TEST(VirtualDriveSocket, AConnectionWithoutAThreadIsTurnedAwayAndTheServerGoesOn) {
+  // Room for a few thread stacks (8 MiB each), not for twelve.
+  ServedDrive served("vdrive-threads", 28u * 1024 * 1024);
+  std::vector<std::unique_ptr<Client>> clients;
+  int granted = 0;
+  int turnedAway = 0;
+  for (int i = 0; i < 12; ++i) {
+    clients.push_back(std::make_unique<Client>(served.Path()));
+    const int answer = clients.back()->Open();
+    if (answer == 0) ++granted;
+    if (answer == EAGAIN) ++turnedAway;
+  }
+  EXPECT_GE(granted, 1);
+  EXPECT_GE(turnedAway, 1);
+  EXPECT_EQ(granted + turnedAway, 12);
+  ASSERT_TRUE(served.Alive());
+  EXPECT_TRUE(clients.front()->Inquiry());
+  EXPECT_EQ(served.Stop(), 0);
+  EXPECT_NE(served.Notes().find("a connection was turned away: no thread could be started for it"),
+            std::string::npos)
+      << served.Notes();
+  EXPECT_FALSE(std::filesystem::exists(served.Path()));
 }
 
 }  // namespace

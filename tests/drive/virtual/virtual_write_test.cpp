@@ -1,6 +1,10 @@
 // Writing, reading back, closing tracks and sessions, the image and the overlay.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -266,6 +270,8 @@ TEST(VirtualFiles, AnOverlayThatCannotBeSavedIsReported) {
   std::filesystem::create_directories(dir / "kept");
   Host host(config);
   EXPECT_TRUE(host.drive->LoadError().empty()) << host.drive->LoadError();
+  FillPattern(host.out, 16, 5);
+  ASSERT_TRUE(host.Write12(1048576, 16));  // something to keep
   std::filesystem::remove_all(dir / "kept");  // gone while the drive works
   std::string error;
   EXPECT_FALSE(host.drive->SaveKeptState(&error));
@@ -284,6 +290,123 @@ TEST(VirtualFiles, AnOverlayThatCannotBeSavedIsReported) {
   EXPECT_NE(lying.drive->LoadError().find("the overlay lists more blocks than the disc holds"),
             std::string::npos)
       << lying.drive->LoadError();
+}
+
+// A fresh folder for one test's overlay.
+std::string FreshOverlay(const char* folder) {
+  const auto dir = std::filesystem::path(::testing::TempDir()) / folder;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return (dir / "dvdr.overlay").string();
+}
+
+TEST(VirtualFiles, OneProgramAtATimeChangesAnOverlay) {
+  auto config = testing::ReadyMadeConfig("dvdr");
+  config.medium.overlayPath = FreshOverlay("vdrive-two-writers");
+  std::vector<std::uint8_t> first;
+  {
+    Host writer(config);
+    FillPattern(writer.out, 16, 5);
+    first = writer.out;
+    ASSERT_TRUE(writer.Write12(1048576, 16));
+
+    // A second drive on the same overlay reads, but may not change it.
+    Host second(config);
+    ASSERT_TRUE(second.Read10(0, 1));
+    FillPattern(second.out, 16, 9);
+    EXPECT_FALSE(second.Write12(1048576, 16));
+    EXPECT_EQ(second.last.refusal, SystemRefusal::CommandFiltered);
+    EXPECT_EQ(second.last.systemError, EBUSY);
+    std::string error;
+    EXPECT_FALSE(second.drive->SaveKeptState(&error));
+    EXPECT_NE(error.find("the overlay file " + config.medium.overlayPath +
+                         " is in use by another program (process " + std::to_string(::getpid()) +
+                         "): a virtual drive server or a program writing to the drive holds it"),
+              std::string::npos)
+        << error;
+    EXPECT_FALSE(second.drive->HoldOverlay(&error));
+  }  // the writer saves and lets go; the second one leaves the file alone
+  Host after(config);
+  ASSERT_TRUE(after.Read10(1048576, 16));
+  EXPECT_EQ(after.in, first) << "what the holder wrote is kept";
+  std::string error;
+  EXPECT_TRUE(after.drive->HoldOverlay(&error)) << error;
+}
+
+// Reading a disc does not write its overlay again, so a program that only
+// looked cannot put back an older state over what a server burned meanwhile.
+TEST(VirtualFiles, AnOverlayIsSavedOnlyWhenTheDiscChanged) {
+  auto config = testing::ReadyMadeConfig("dvdr");
+  config.medium.overlayPath = FreshOverlay("vdrive-unchanged");
+  const std::string& overlay = config.medium.overlayPath;
+  {
+    Host reader(config);
+    ASSERT_TRUE(reader.Read10(0, 1));
+    std::string error;
+    EXPECT_TRUE(reader.drive->SaveKeptState(&error)) << error;
+  }
+  EXPECT_FALSE(std::filesystem::exists(overlay)) << "nothing was written: no overlay is made";
+
+  std::vector<std::uint8_t> burned;
+  {
+    Host looker(config);  // loaded before the burn below
+    ASSERT_TRUE(looker.DiscInformation());
+    {
+      Host server(config);
+      std::string error;
+      ASSERT_TRUE(server.drive->HoldOverlay(&error)) << error;
+      FillPattern(server.out, 16, 7);
+      burned = server.out;
+      ASSERT_TRUE(server.Write12(1048576, 16));
+      ASSERT_TRUE(server.drive->SaveKeptState(&error)) << error;
+    }
+    const auto saved = std::filesystem::last_write_time(overlay);
+    std::filesystem::last_write_time(overlay, saved - std::chrono::hours(1));
+    std::string error;
+    EXPECT_TRUE(looker.drive->SaveKeptState(&error)) << error;
+    EXPECT_EQ(std::filesystem::last_write_time(overlay), saved - std::chrono::hours(1))
+        << "the looker did not write the overlay";
+  }
+  Host after(config);
+  ASSERT_TRUE(after.Read10(1048576, 16));
+  EXPECT_EQ(after.in, burned);
+}
+
+// A save cut short (the program killed) leaves its temporary file; the next
+// holder of the overlay removes it, and nothing else.
+TEST(VirtualFiles, TheHolderRemovesTemporariesOfSavesCutShort) {
+  auto config = testing::ReadyMadeConfig("dvdr");
+  config.medium.overlayPath = FreshOverlay("vdrive-stale");
+  const std::string& overlay = config.medium.overlayPath;
+  std::ofstream(overlay + ".Ab3xZ9") << "half a save";
+  std::ofstream(overlay + ".keep") << "not a temporary name";
+  std::ofstream(overlay + ".other.Ab3xZ9") << "another file's";
+  std::ofstream(overlay + "x.Ab3xZ9") << "another file's";
+  {
+    Host looker(config);
+    ASSERT_TRUE(looker.Read10(0, 1));
+  }
+  EXPECT_TRUE(std::filesystem::exists(overlay + ".Ab3xZ9")) << "removed only by the holder";
+  Host holder(config);
+  std::string error;
+  ASSERT_TRUE(holder.drive->HoldOverlay(&error)) << error;
+  EXPECT_FALSE(std::filesystem::exists(overlay + ".Ab3xZ9"));
+  EXPECT_TRUE(std::filesystem::exists(overlay + ".keep"));
+  EXPECT_TRUE(std::filesystem::exists(overlay + ".other.Ab3xZ9"));
+  EXPECT_TRUE(std::filesystem::exists(overlay + "x.Ab3xZ9"));
+}
+
+TEST(VirtualFiles, TemporaryNamesOfAnOverlay) {
+  const struct {
+    const char* candidate;
+    bool temporary;
+  } cases[] = {
+      {"d.overlay.Ab3xZ9", true}, {"d.overlay.000000", true}, {"d.overlay.lock", false},
+      {"d.overlay.Ab3xZ", false}, {"d.overlay.Ab3xZ90", false}, {"d.overlay.Ab-xZ9", false},
+      {"d.overlayAAb3xZ9", false}, {"e.overlay.Ab3xZ9", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(LooksLikeTemporaryOf("d.overlay", c.candidate), c.temporary) << c.candidate;
 }
 
 }  // namespace
