@@ -22,7 +22,7 @@ targets=(media_queries_fuzz virtual_config_fuzz update_answer_fuzz)
   exec 9>"$lock"
   flock 9
   CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz_dir" -G Ninja \
-    -DCORVANTIS_BUILD_FUZZ=ON -DCORVANTIS_SANITIZE=ON -DCORVANTIS_BUILD_GUI=ON \
+    -DCORVANTIS_BUILD_FUZZ=ON -DCORVANTIS_SANITIZE=ON -DCORVANTIS_BUILD_GUI=ON -DCORVANTIS_WERROR=ON \
     -DCORVANTIS_BUILD_TESTS=OFF -DCORVANTIS_BUILD_BENCH=OFF >/dev/null
   cmake --build "$fuzz_dir" -j "$(nproc)" --target "${targets[@]}"
 )

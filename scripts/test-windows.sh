@@ -26,7 +26,7 @@ if [ -x "$linux_build/src/cli/corvantis-cli" ]; then
   linux_cli=(-DCORVANTIS_LINUX_CLI="$linux_build/src/cli/corvantis-cli")
 fi
 BUILD_DIR=$build_dir "$root/scripts/build.sh" \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" "${linux_cli[@]}"
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCORVANTIS_WERROR=ON "${linux_cli[@]}"
 built=$(date +%s)
 
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/corvantis-wine.XXXXXX")

@@ -2,7 +2,8 @@
 # corvantis-cli check-updates --download --json against the demo update server
 # (scripts/demo_update_server.py) on the ready-made virtual drive "dvdr": both
 # items found and downloaded with verified digests, the files and history.ini
-# in the data folder; then with --bad-digest: nothing downloaded, no file left.
+# in the data folder; then with --bad-digest: nothing downloaded, no file left,
+# exit status 10.
 # Usage: check_updates_demo_test.sh CLI DEMO-SERVER
 set -uo pipefail
 cli=$1
@@ -55,7 +56,7 @@ stop_server
 start_server --bad-digest
 badhome="$work/bad"; bad="$badhome/Documents"; mkdir -p "$bad"
 run_cli "$badhome"; rc=$?
-check "bad digest: exit 0 (the check ran)" [ "$rc" -eq 0 ]
+check "bad digest: exit 10 (found, not downloaded)" [ "$rc" -eq 10 ]
 check "bad digest: nothing downloaded" [ "$(field 0 downloaded)/$(field 1 downloaded)" = "False/False" ]
 check "bad digest: only the history in the data folder" [ "$(ls -A "$bad/Corvantis")" = "history.ini" ]
 check "bad digest: items stay found" [ "$(grep -c '^bUpdateFound=1' "$bad/Corvantis/history.ini")" = 2 ]

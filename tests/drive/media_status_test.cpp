@@ -367,7 +367,11 @@ TEST_F(MediaStatusTest, EachQuerySendsItsExactCommands) {
     char byte[4];
     for (const std::uint8_t b : cdb) {
       std::snprintf(byte, sizeof byte, "%02X", b);
-      text += (text.empty() ? "" : " ") + std::string(byte);
+      // Appended piece by piece: "x" + std::string(...) inserts at the front,
+      // where GCC 12 at -O3 warns of an overlapping copy that cannot happen
+      // (-Wrestrict).
+      if (!text.empty()) text += ' ';
+      text += byte;
     }
     return text;
   };

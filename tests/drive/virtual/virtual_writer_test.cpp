@@ -2,7 +2,9 @@
 // reserving and closing tracks, finalizing, and what it tells about itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 #include "virtual_test_support.h"
 
@@ -38,9 +40,12 @@ Bytes TrackInfo(std::uint8_t number, std::uint8_t session, std::uint8_t bits6, s
 // 34 bytes of READ DISC INFORMATION of a DVD-R or DVD+R.
 Bytes DvdDiscInfo(std::uint8_t status, std::uint8_t sessions, std::uint8_t firstInLast,
                   std::uint8_t lastTrack) {
-  Bytes b{0x00, 0x20, status, 0x01, sessions, firstInLast, lastTrack, 0x20, 0, 0, 0, 0, 0, 0, 0, 0};
-  b.insert(b.end(), 8, 0xFF);
-  b.insert(b.end(), 10, 0x00);
+  // Filled in place: growing the vector with insert makes GCC 12 at -O3 warn
+  // of a copy out of bounds that cannot happen (-Warray-bounds).
+  Bytes b(34, 0x00);
+  const std::uint8_t head[] = {0x00, 0x20, status, 0x01, sessions, firstInLast, lastTrack, 0x20};
+  std::copy(std::begin(head), std::end(head), b.begin());
+  std::fill(b.begin() + 16, b.begin() + 24, std::uint8_t{0xFF});
   return b;
 }
 
