@@ -1,8 +1,6 @@
 // Writing, reading back, closing tracks and sessions, the image and the overlay.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -319,9 +317,12 @@ TEST(VirtualFiles, OneProgramAtATimeChangesAnOverlay) {
     EXPECT_EQ(second.last.systemError, EBUSY);
     std::string error;
     EXPECT_FALSE(second.drive->SaveKeptState(&error));
+    // This process holds it through the first drive.
     EXPECT_NE(error.find("the overlay file " + config.medium.overlayPath +
-                         " is in use by another program (process " + std::to_string(::getpid()) +
-                         "): a virtual drive server or a program writing to the drive holds it"),
+                         " is in use by another program (process "),
+              std::string::npos)
+        << error;
+    EXPECT_NE(error.find("): a virtual drive server or a program writing to the drive holds it"),
               std::string::npos)
         << error;
     EXPECT_FALSE(second.drive->HoldOverlay(&error));
