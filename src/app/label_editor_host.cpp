@@ -9,42 +9,11 @@
 
 namespace corvantis {
 
-// The program's burn: the runner's worker on a thread of its own, its status
-// and progress on the editor's status bar, its end through WorkerDone.
-class GlyphringEditorHost::RunnerBurner final : public GlyphringBurner {
- public:
-  bool Start(const GlyphringBurnRequest& request, TGlyphringPreview& editor) override {
-    if (!request.drive) return false;
-    if (!connected_) {
-      QObject::connect(&runner_, &BurnRunner::StatusPosted, &editor,
-                       [&editor](int text, int elapsedSeconds) {
-                         QString status = text == burn_text::kNone ? QString() : LabelText(text);
-                         if (elapsedSeconds >= 0)
-                           status += QString::fromStdString(burn_text::ElapsedSuffix(elapsedSeconds));
-                         editor.SetStatusText(status);
-                       });
-      QObject::connect(&runner_, &BurnRunner::ProgressPosted, &editor,
-                       &TGlyphringPreview::SetProgress);
-      QObject::connect(&runner_, &BurnRunner::WorkerDone, &editor,
-                       [&editor](int result, const QString& detail) {
-                         editor.WorkerDone(result, detail);
-                       });
-      connected_ = true;
-    }
-    return runner_.Start(*request.drive, request.bitmap, request.mediaType, request.leaveOpen);
-  }
-  void RequestStop() override { runner_.RequestStop(); }
-
- private:
-  BurnRunner runner_;
-  bool connected_ = false;
-};
-
 GlyphringEditorHost::GlyphringEditorHost(const GlyphringPreviewContext& context,
                                          QWidget* mainWindow)
     : context_(context), mainWindow_(mainWindow), hasOwner_(mainWindow != nullptr) {
   if (context_.burner == nullptr) {
-    ownBurner_ = std::make_unique<RunnerBurner>();
+    ownBurner_ = MakeRunnerBurner();
     context_.burner = ownBurner_.get();
   }
 }

@@ -35,13 +35,12 @@ class GlyphringEditorHost final : public LabelEditorHost {
   void StopBurn(std::function<void()> ended) override;
 
  private:
-  class RunnerBurner;
   void WatchBurnEnd();
 
   // The editor's burner: the context's, or the program's burn runner. Kept
   // here, so that an end request can stop the burn without the editor's
   // question.
-  std::unique_ptr<RunnerBurner> ownBurner_;
+  std::unique_ptr<GlyphringBurner> ownBurner_;
   GlyphringPreviewContext context_;
   std::vector<std::function<void()>> onBurnEnded_;
   std::unique_ptr<QTimer> burnEndWatch_;

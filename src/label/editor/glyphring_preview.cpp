@@ -178,6 +178,7 @@ class RunnerBurner final : public GlyphringBurner {
   bool connected_ = false;
 };
 
+std::unique_ptr<GlyphringBurner> MakeRunnerBurner() { return std::make_unique<RunnerBurner>(); }
 
 // The editor as the drive watch sees it.
 class EditorWatchView final : public DiscWatchView {
@@ -322,7 +323,7 @@ TGlyphringPreview::~TGlyphringPreview() {
 
 GlyphringBurner& TGlyphringPreview::Burner() {
   if (context_.burner) return *context_.burner;
-  if (!standardBurner_) standardBurner_ = std::make_unique<RunnerBurner>();
+  if (!standardBurner_) standardBurner_ = MakeRunnerBurner();
   return *standardBurner_;
 }
 

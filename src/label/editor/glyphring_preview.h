@@ -76,6 +76,10 @@ class GlyphringBurner {
   virtual void RequestStop() = 0;
 };
 
+// The program's own burner: the burn runner's worker on a thread of its own,
+// its status and progress on the editor, its end through the editor's WorkerDone.
+std::unique_ptr<GlyphringBurner> MakeRunnerBurner();
+
 // What the editor works with, handed in by the main window (or a test).
 struct GlyphringPreviewContext {
   SettingsStore* settings = nullptr;     // "FontName" and the notice flags; null: none kept
