@@ -270,14 +270,20 @@ TEST(VirtualFiles, AnOverlayThatCannotBeSavedIsReported) {
   EXPECT_TRUE(host.drive->LoadError().empty()) << host.drive->LoadError();
   FillPattern(host.out, 16, 5);
   ASSERT_TRUE(host.Write12(1048576, 16));  // something to keep
-  std::filesystem::remove_all(dir / "kept");  // gone while the drive works
+  // Gone while the drive works. Windows keeps a folder while a file in it
+  // (the overlay's lock, held by the drive) is open: there only the save
+  // that follows is checked.
+  std::error_code removal;
+  std::filesystem::remove_all(dir / "kept", removal);
   std::string error;
-  EXPECT_FALSE(host.drive->SaveKeptState(&error));
-  EXPECT_NE(error.find("the overlay file was not saved: cannot write " +
-                       config.medium.overlayPath),
-            std::string::npos)
-      << error;
-  std::filesystem::create_directories(dir / "kept");
+  if (!removal) {
+    EXPECT_FALSE(host.drive->SaveKeptState(&error));
+    EXPECT_NE(error.find("the overlay file was not saved: cannot write " +
+                         config.medium.overlayPath),
+              std::string::npos)
+        << error;
+    std::filesystem::create_directories(dir / "kept");
+  }
   EXPECT_TRUE(host.drive->SaveKeptState(&error)) << error;
   EXPECT_TRUE(std::filesystem::is_regular_file(config.medium.overlayPath));
 
