@@ -20,11 +20,15 @@ inline constexpr const char* kOtherAccountName = "corvantis-other";
 inline std::optional<uid_t> OtherAccount() {
   if (::geteuid() != 0) return std::nullopt;
   if (const passwd* entry = ::getpwnam(kOtherAccountName)) return entry->pw_uid;
-  // Another test program may make it at the same time: look again either way.
-  (void)std::system(
-      "useradd --system --no-create-home --shell /usr/sbin/nologin corvantis-other "
-      ">/dev/null 2>&1");
-  if (const passwd* entry = ::getpwnam(kOtherAccountName)) return entry->pw_uid;
+  // Another test program may make it, or an account of its own, at the same
+  // time (useradd then refuses while the account files are locked): look
+  // again after each try.
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    if (std::system("useradd --system --no-create-home --shell /usr/sbin/nologin "
+                    "corvantis-other >/dev/null 2>&1") != 0)
+      ::usleep(500 * 1000);
+    if (const passwd* entry = ::getpwnam(kOtherAccountName)) return entry->pw_uid;
+  }
   return std::nullopt;
 }
 

@@ -12,9 +12,13 @@ if [ "$(id -u)" != 0 ] || ! command -v useradd >/dev/null || ! command -v runuse
   exit 77
 fi
 other=corvantis-probe
-id -u "$other" >/dev/null 2>&1 ||
-  useradd --system --no-create-home --shell /usr/sbin/nologin "$other" 2>/dev/null ||
-  id -u "$other" >/dev/null  # made meanwhile by a test run beside this one
+# useradd refuses while another one holds the account files (a test beside
+# this one making its own account): try again for a while.
+for _ in $(seq 20); do
+  id -u "$other" >/dev/null 2>&1 && break
+  useradd --system --no-create-home --shell /usr/sbin/nologin "$other" 2>/dev/null || sleep 0.5
+done
+id -u "$other" >/dev/null
 other_uid=$(id -u "$other")
 me=$(id -u)
 
@@ -23,7 +27,11 @@ work=$(mktemp -d)
 chmod 1777 "$work"
 pids=()
 cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null && wait "$p" 2>/dev/null; done
+  # runuser does not pass its signal on: the other user's servers of this
+  # test (their command lines name the work folder) are ended by name.
+  pkill -TERM -u "$other" -f -- "$work/" 2>/dev/null || true
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
+  pkill -KILL -u "$other" -f -- "$work/" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
