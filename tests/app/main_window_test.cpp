@@ -33,6 +33,8 @@
 namespace corvantis {
 namespace {
 
+using testing::GateClock;
+
 const QString kPlanKey = kPlanKeyPath.toString();
 const QString kModeValue = kDownloadModeValue.toString();
 
@@ -667,41 +669,6 @@ TEST_F(MainWindowTest, AnEndRequestWithNothingRunningEndsAtOnce) {
   ASSERT_TRUE(RunUntil([&] { return quits_ == 1; }));
   EXPECT_TRUE(notices_.empty());
 }
-
-// A clock whose sleeps wait until the test opens the gate, so the test knows
-// where the burn worker stands; time itself is the virtual time of `inner`.
-class GateClock final : public Clock {
- public:
-  explicit GateClock(ManualClock& inner) : inner_(inner) {}
-  std::int64_t NowNanoseconds() const override {
-    std::lock_guard lock(mutex_);
-    return inner_.NowNanoseconds();
-  }
-  void SleepNanoseconds(std::int64_t nanoseconds) override {
-    std::unique_lock lock(mutex_);
-    ++sleepers_;
-    changed_.notify_all();
-    changed_.wait(lock, [this] { return open_; });
-    --sleepers_;
-    inner_.SleepNanoseconds(nanoseconds);
-  }
-  void Open() {
-    std::lock_guard lock(mutex_);
-    open_ = true;
-    changed_.notify_all();
-  }
-  bool WaitForSleeper() {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return sleepers_ > 0; });
-  }
-
- private:
-  ManualClock& inner_;
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  int sleepers_ = 0;
-  bool open_ = false;
-};
 
 class QuietEditorPrompts final : public GlyphringPrompts {
  public:
